@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Draws the package's artwork: the album icon (five images) and the tall
+welcome bitmap. Run it to regenerate album.ico and welcome.bmp; the build uses
+the committed files, so it does not need Python."""
+import struct
+
+# The 16 standard VGA colours (the 4-bit palette of every 16-colour image).
+VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+       (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+       (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+# 256 colours: the VGA 16, a 6x6x6 cube, then greys.
+CUBE = VGA + [(r * 51, g * 51, b * 51) for r in range(6) for g in range(6) for b in range(6)]
+CUBE += [(8 + i * 10, 8 + i * 10, 8 + i * 10) for i in range(256 - len(CUBE))]
+
+
+def nearest(palette, rgb):
+    return min(range(len(palette)),
+               key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], rgb)))
+
+
+def album(u, v):
+    """Colour of the album motif at (u, v) in [0,1)^2, or None (transparent)."""
+    if not (0.12 <= u <= 0.90 and 0.06 <= v <= 0.94):
+        return None
+    if u < 0.22:                      # spine with rings
+        ring = int(v * 8) % 2 == 0
+        return (240, 200, 80) if ring and 0.14 < u < 0.20 else (110, 40, 30)
+    if u > 0.86 or v < 0.10 or v > 0.90:
+        return (150, 60, 40)          # cover edge
+    if 0.30 <= u <= 0.80 and 0.20 <= v <= 0.70:   # the photo on the cover
+        if v > 0.52 - 0.5 * abs(u - 0.55) and v > 0.45:
+            return (40, 140, 60)      # hill
+        if (u - 0.68) ** 2 + (v - 0.32) ** 2 < 0.005:
+            return (255, 220, 40)     # sun
+        return (120, 190, 250)        # sky
+    if 0.28 <= u <= 0.82 and 0.18 <= v <= 0.72:
+        return (255, 255, 255)        # photo border
+    return (190, 80, 50)              # cover
+
+
+def icon_image(size, bits):
+    palette = VGA if bits == 4 else CUBE
+    count = 1 << bits
+    pal = palette[:count] + [(0, 0, 0)] * (count - len(palette[:count]))
+    rows_xor, rows_and = [], []
+    for y in range(size - 1, -1, -1):   # bottom-up
+        idx, mask = [], []
+        for x in range(size):
+            c = album((x + 0.5) / size, (y + 0.5) / size)
+            idx.append(0 if c is None else nearest(pal, c))
+            mask.append(1 if c is None else 0)
+        rows_xor.append(pack_row(idx, bits))
+        rows_and.append(pack_row(mask, 1))
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, bits, 0,
+                         sum(map(len, rows_xor)) + sum(map(len, rows_and)), 0, 0, count, 0)
+    palette_bytes = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in pal)
+    return header + palette_bytes + b''.join(rows_xor) + b''.join(rows_and)
+
+
+def pack_row(values, bits):
+    out, acc, n = bytearray(), 0, 0
+    for v in values:
+        acc = (acc << bits) | v
+        n += bits
+        if n == 8:
+            out.append(acc)
+            acc, n = 0, 0
+    if n:
+        out.append(acc << (8 - n))
+    while len(out) % 4:
+        out.append(0)
+    return bytes(out)
+
+
+def write_icon(path):
+    formats = [(32, 4), (32, 8), (16, 4), (16, 8), (48, 8)]
+    images = [icon_image(s, b) for s, b in formats]
+    out = struct.pack('<HHH', 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for (size, bits), data in zip(formats, images):
+        out += struct.pack('<BBBBHHII', size, size, 16 if bits == 4 else 0, 0, 1, bits,
+                           len(data), offset)
+        offset += len(data)
+    open(path, 'wb').write(out + b''.join(images))
+
+
+def welcome(u, v):
+    """The tall picture at the dialog's left: a sky with an album in it."""
+    c = album((u - 0.1) / 0.8, (v - 0.55) / 0.4) if 0.55 <= v <= 0.95 else None
+    if c is not None:
+        return c
+    t = v
+    return (int(30 + 60 * t), int(60 + 100 * t), int(140 + 100 * t))
+
+
+def write_bitmap(path, width=128, height=256):
+    # Ordered dithering gives the 16-colour gradient some depth.
+    bayer = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+    rows = []
+    for y in range(height - 1, -1, -1):
+        idx = []
+        for x in range(width):
+            r, g, b = welcome((x + 0.5) / width, (y + 0.5) / height)
+            d = (bayer[y % 4][x % 4] - 7.5) * 6
+            idx.append(nearest(VGA, (min(255, max(0, r + d)), min(255, max(0, g + d)),
+                                     min(255, max(0, b + d)))))
+        rows.append(pack_row(idx, 4))
+    pixels = b''.join(rows)
+    palette = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in VGA)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 4, 0, len(pixels), 2835, 2835, 16, 0)
+    offset = 14 + len(info) + len(palette)
+    head = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
+    open(path, 'wb').write(head + info + palette + pixels)
+
+
+if __name__ == '__main__':
+    import os
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_icon(os.path.join(here, 'album.ico'))
+    write_bitmap(os.path.join(here, 'welcome.bmp'))

@@ -1,0 +1,15 @@
+# Flags of the shipped binaries: small, no exceptions or RTTI, nothing unused.
+add_library(mirvo_product_flags INTERFACE)
+target_compile_options(mirvo_product_flags INTERFACE
+  -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+  -Wall -Wextra -Wno-cast-function-type)
+target_compile_definitions(mirvo_product_flags INTERFACE
+  WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0400 WINVER=0x0400 NOMINMAX)
+target_link_options(mirvo_product_flags INTERFACE -s -Wl,--gc-sections)
+
+# Copies a deliverable into dist/ after every build of it.
+function(mirvo_deliver target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${MIRVO_DIST_DIR}/
+    VERBATIM)
+endfunction()

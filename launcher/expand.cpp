@@ -1,0 +1,105 @@
+#include "launcher/expand.h"
+
+#include <new>
+#include <string.h>
+
+#include "common/bounded_text.h"
+#include "launcher/distributive_checksum.h"
+#include "launcher/messages.h"
+
+namespace {
+
+// Room after the folder path for a backslash, a name of at most 15
+// characters and the terminator.
+constexpr size_t kNameRoom = 32;
+
+bool Fail(HWND owner, const char* text) {
+  ShowLauncherError(owner, text);
+  return false;
+}
+
+// Holds a path buffer of the folder's length plus room for one entry name.
+class EntryPath {
+ public:
+  explicit EntryPath(const char* folderPath) {
+    size_t length = strlen(folderPath);
+    size_ = length + kNameRoom;
+    text_ = new (std::nothrow) char[size_];
+    if (text_ == nullptr) return;
+    BoundedCopy(text_, size_, folderPath);
+    BoundedAppend(text_, size_, "\\");
+    nameAt_ = length + 1;
+  }
+  ~EntryPath() { delete[] text_; }
+  EntryPath(const EntryPath&) = delete;
+  EntryPath& operator=(const EntryPath&) = delete;
+
+  bool Valid() const { return text_ != nullptr; }
+  const char* With(const char* name) {
+    BoundedCopy(text_ + nameAt_, size_ - nameAt_, name);
+    return text_;
+  }
+
+ private:
+  char* text_ = nullptr;
+  size_t size_ = 0;
+  size_t nameAt_ = 0;
+};
+
+}  // namespace
+
+bool ExpandTree(const DistributiveList& list, const char* folderPath, HWND owner, HMODULE module,
+                ExpandCallback callback, void* context, ExpandProgress* progress) {
+  if (!callback(context, progress)) return false;
+
+  if (GetFileAttributesA(folderPath) == INVALID_FILE_ATTRIBUTES &&
+      !CreateDirectoryA(folderPath, nullptr)) {
+    return Fail(owner, kTextCannotCreateTempDir);
+  }
+
+  EntryPath path(folderPath);
+  if (!path.Valid()) return false;
+
+  for (const DistributiveNode* node = list.head; node != nullptr; node = node->next) {
+    if (!callback(context, progress)) return false;
+    const char* entryPath = path.With(node->name);
+    bool ok = node->children != nullptr
+                  ? ExpandTree(*node->children, entryPath, owner, module, callback, context,
+                               progress)
+                  : ExpandFile(*node, entryPath, owner, module, progress);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ExpandFile(const DistributiveNode& node, const char* filePath, HWND owner, HMODULE module,
+                ExpandProgress* progress) {
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(node.resourceId),
+                              MAKEINTRESOURCEA(kDistributiveResourceType));
+  if (found == nullptr) return Fail(owner, kTextCannotFindResource);
+
+  DWORD resourceSize = SizeofResource(module, found);
+  if (resourceSize == 0) return Fail(owner, kTextCannotSizeResource);
+  // A resource may be longer than its file (resources are padded); only the
+  // first node.size bytes are the file.
+  if (resourceSize < node.size) return Fail(owner, kTextWrongResourceSize);
+
+  HGLOBAL loaded = LoadResource(module, found);
+  if (loaded == nullptr) return Fail(owner, kTextCannotLoadResource);
+  const void* bytes = LockResource(loaded);
+  if (bytes == nullptr) return Fail(owner, kTextCannotLockResource);
+
+  if (DistributiveChecksum(bytes, node.size) != node.checksum) {
+    return Fail(owner, kTextChecksumIncorrect);
+  }
+
+  HFILE file = _lcreat(filePath, 0);
+  if (file == HFILE_ERROR) return Fail(owner, kTextCannotCreateTempFile);
+  UINT written = _lwrite(file, static_cast<LPCCH>(bytes), node.size);
+  _lclose(file);
+  if (written != node.size) return Fail(owner, kTextCannotWriteTempFile);
+
+  progress->filesDone += 1;
+  progress->bytesDone += node.size;
+  return true;
+}

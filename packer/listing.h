@@ -1,0 +1,35 @@
+#pragma once
+// Reading and checking a distribution listing: one "folder/file" line per
+// file, relative to the listing's own folder, in expansion order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ListedFile {
+  std::string name;    // file name inside its folder
+  std::string source;  // host path of the file's bytes
+  std::vector<unsigned char> bytes;
+};
+
+struct ListedFolder {
+  std::string name;
+  std::vector<ListedFile> files;  // expansion order
+};
+
+struct Listing {
+  std::vector<ListedFolder> folders;  // order of first appearance
+  uint32_t fileCount = 0;
+  uint32_t byteCount = 0;
+};
+
+// Every file the launcher can carry needs a resource id in 1024..65535.
+constexpr uint32_t kFirstResourceId = 1024;
+constexpr uint32_t kMaxFiles = 65535 - kFirstResourceId + 1;
+
+// Reads the listing and every file it names. On a refusal returns false and
+// puts the reason (with the line number where there is one) into error.
+bool ReadListing(const std::string& listingPath, Listing* listing, std::string* error);
+
+// A folder or file name the launcher can carry: 1..15 printable ASCII
+// characters that Windows accepts in a file name, no separator, not . or ..
+bool IsCarryableName(const std::string& name, std::string* why);

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Creates a Wine prefix for the tests (if it does not exist) and applies the
+# settings they rely on. DISPLAY and WINE* variables come from the caller.
+#   scripts/prepare_prefix.sh <prefix> [<list of exe names to run as Windows 98>]
+set -euo pipefail
+prefix=$1
+list=${2:-}
+export WINEPREFIX="$prefix"
+
+if [ ! -f "$prefix/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+
+reg=$(mktemp --suffix=.reg)
+{
+  echo "REGEDIT4"
+  echo
+  # Without a window manager each closing dialog waits ~2 s for one.
+  echo "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]"
+  echo "\"Managed\"=\"N\""
+  echo
+  echo "[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]"
+  echo "\"ShowCrashDialog\"=dword:00000000"
+  echo
+  if [ -n "$list" ] && [ -f "$list" ]; then
+    while read -r exe; do
+      [ -z "$exe" ] && continue
+      echo "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\$exe]"
+      echo "\"Version\"=\"win98\""
+      echo
+    done < "$list"
+  fi
+} > "$reg"
+wine regedit /S "$(winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1
+rm -f "$reg"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests under Wine (own Xvfb, own prefix).
+# Exits non-zero when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install_deps.sh
+cmake --preset release >/dev/null
+cmake --build build
+
+# Two clean builds from the same inputs must give the same deliverables.
+scripts/check_reproducible.sh
+
+jobs=$(( $(nproc) > 2 ? $(nproc) : 2 ))
+scripts/wine_session.sh build \
+  ctest --test-dir build --output-on-failure -j "$jobs" "$@"

@@ -1,0 +1,135 @@
+#include "tests/support/dialog_answerer.h"
+
+namespace test_support {
+namespace {
+
+using InternalGetWindowTextFn = int(WINAPI*)(HWND, LPWSTR, int);
+
+struct ChildScan {
+  DialogSeen* seen;
+};
+
+UINT IconOf(HWND staticIcon) {
+  // A message box shows its icon as an SS_ICON static; compare the handle with
+  // the shared system icons.
+  HICON icon = reinterpret_cast<HICON>(SendMessageA(staticIcon, STM_GETICON, 0, 0));
+  if (icon == nullptr) return 0;
+  const UINT ids[] = {0x7F01 /*IDI_HAND*/, 0x7F02 /*IDI_QUESTION*/, 0x7F03 /*IDI_EXCLAMATION*/,
+                      0x7F04 /*IDI_ASTERISK*/};
+  for (UINT id : ids) {
+    if (LoadIconA(nullptr, MAKEINTRESOURCEA(id)) == icon) return id;
+  }
+  return 0;
+}
+
+BOOL CALLBACK ScanChild(HWND child, LPARAM param) {
+  auto* scan = reinterpret_cast<ChildScan*>(param);
+  if (!IsWindowVisible(child)) return TRUE;
+  char cls[64] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  int id = GetDlgCtrlID(child);
+  LONG style = GetWindowLongA(child, GWL_STYLE);
+  if (lstrcmpiA(cls, "Button") == 0) {
+    LONG kind = style & 0x0F;
+    if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
+      scan->seen->buttons.push_back({id, WindowText(child), kind == BS_DEFPUSHBUTTON});
+    }
+  } else if (lstrcmpiA(cls, "Static") == 0) {
+    if ((style & SS_TYPEMASK) == SS_ICON) {
+      if (scan->seen->iconId == 0) scan->seen->iconId = IconOf(child);
+    } else {
+      std::string text = WindowText(child);
+      if (id == 0xFFFF && scan->seen->text.empty()) scan->seen->text = text;
+      if (!text.empty()) scan->seen->statics.push_back(text);
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+const DialogButton* DialogSeen::DefaultButton() const {
+  for (const auto& b : buttons)
+    if (b.isDefault) return &b;
+  return nullptr;
+}
+
+bool DialogSeen::HasButton(int id) const {
+  for (const auto& b : buttons)
+    if (b.id == id) return true;
+  return false;
+}
+
+std::string WindowText(HWND window) {
+  static auto internalGet = reinterpret_cast<InternalGetWindowTextFn>(
+      GetProcAddress(GetModuleHandleA("user32.dll"), "InternalGetWindowText"));
+  WCHAR wide[2048] = {};
+  if (internalGet == nullptr || internalGet(window, wide, 2048) <= 0) return {};
+  char narrow[4096] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+  return narrow;
+}
+
+DialogSeen WaitForDialog(const char* caption, DWORD timeoutMs) {
+  DialogSeen seen;
+  DWORD start = GetTickCount();
+  for (;;) {
+    HWND window = FindWindowA("#32770", caption);
+    if (window != nullptr && IsWindowVisible(window)) {
+      // Give the box a moment to create and show all of its children.
+      Sleep(50);
+      seen.found = true;
+      seen.window = window;
+      seen.owner = GetWindow(window, GW_OWNER);
+      GetWindowRect(window, &seen.rect);
+      ChildScan scan{&seen};
+      EnumChildWindows(window, ScanChild, reinterpret_cast<LPARAM>(&scan));
+      return seen;
+    }
+    if (GetTickCount() - start > timeoutMs) return seen;
+    Sleep(20);
+  }
+}
+
+void ClickButton(HWND dialog, int buttonId) {
+  HWND button = GetDlgItem(dialog, buttonId);
+  if (button != nullptr) {
+    PostMessageA(button, BM_CLICK, 0, 0);
+  } else {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
+  }
+}
+
+bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (IsWindow(window)) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+DialogAnswerer::DialogAnswerer(const char* caption, int buttonId, DWORD timeoutMs)
+    : caption_(caption), buttonId_(buttonId), timeoutMs_(timeoutMs) {
+  thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+}
+
+DialogAnswerer::~DialogAnswerer() { Result(); }
+
+const DialogSeen& DialogAnswerer::Result() {
+  if (thread_ != nullptr) {
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  return seen_;
+}
+
+DWORD WINAPI DialogAnswerer::Run(void* param) {
+  auto* self = static_cast<DialogAnswerer*>(param);
+  self->seen_ = WaitForDialog(self->caption_.c_str(), self->timeoutMs_);
+  if (self->seen_.found && self->buttonId_ != 0) ClickButton(self->seen_.window, self->buttonId_);
+  return 0;
+}
+
+}  // namespace test_support

@@ -1,0 +1,43 @@
+#pragma once
+// Starting programs from tests and finding the build's own files.
+#include <windows.h>
+
+#include <string>
+
+namespace test_support {
+
+// Windows path of a file in the build folder, for example
+// BuildPath("dist/VlInst.dll"). The build folder is reached through Wine's
+// Z: drive (the host's root).
+std::string BuildPath(const std::string& relative);
+
+// Folder of the running test program, without a trailing backslash.
+std::string ModuleFolder();
+
+// Starts a command line and waits up to timeoutMs. False when it could not
+// start or did not end in time (it is then terminated).
+bool RunProcess(const std::string& commandLine, DWORD timeoutMs, DWORD* exitCode,
+                const char* currentFolder = nullptr);
+
+// A started process that is terminated if still running when this ends.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool Start(const std::string& commandLine, const char* currentFolder = nullptr);
+  // Waits for the end; false on time-out. exitCode may be null.
+  bool Wait(DWORD timeoutMs, DWORD* exitCode = nullptr);
+  HANDLE Handle() const { return process_; }
+  DWORD Id() const { return id_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+std::string GetEnv(const char* name);
+
+}  // namespace test_support

@@ -1,0 +1,32 @@
+#pragma once
+// A folder of the test's own, removed with everything in it at the end.
+#include <windows.h>
+
+#include <string>
+
+namespace test_support {
+
+class TempFolder {
+ public:
+  // Creates a new, empty folder under base (default: the Windows temp folder).
+  explicit TempFolder(const char* base = nullptr);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string Join(const std::string& relative) const { return path_ + "\\" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// Deletes a folder tree (read-only files included). True when it is gone.
+bool RemoveFolderTree(const std::string& path);
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+bool ReadFileBytes(const std::string& path, std::string* bytes);
+
+}  // namespace test_support
