@@ -1,8 +1,9 @@
 #include "packer/listing.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -75,22 +76,30 @@ bool ReadListing(const std::string& listingPath, Listing* listing, std::string* 
         return refuse("folder differs only in letter case from " + f.name);
     }
     if (folder == nullptr) {
-      listing->folders.push_back({folderName, {}});
+      listing->folders.push_back({folderName, {}, {}});
       folder = &listing->folders.back();
     }
-    for (const auto& f : folder->files)
-      if (Lower(f.name) == Lower(fileName)) return refuse("duplicate name in folder");
+    if (!folder->lowerNames.insert(Lower(fileName)).second)
+      return refuse("duplicate name in folder");
 
-    ListedFile file{fileName, source, {}};
-    if (!ReadBytes(source, &file.bytes)) return refuse("missing or unreadable file " + source);
     if (listing->fileCount + 1 > kMaxFiles)
       return refuse("more files than resource ids 1024..65535 allow");
-    totalBytes += file.bytes.size();
+    struct stat info;
+    if (stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+      return refuse("missing or unreadable file " + source);
+    totalBytes += static_cast<uint64_t>(info.st_size);
     if (totalBytes > 0xFFFFFFFFull) return refuse("total size does not fit 32 bits");
     listing->fileCount += 1;
-    folder->files.push_back(std::move(file));
+    folder->files.push_back({fileName, source, static_cast<uint64_t>(info.st_size), {}});
   }
   if (listing->fileCount == 0) return *error = "the listing names no files: " + listingPath, false;
+
+  // Bytes are read only once the whole listing has passed its checks, so an
+  // oversized distribution is refused without being loaded.
+  for (auto& folder : listing->folders)
+    for (auto& file : folder.files)
+      if (!ReadBytes(file.source, &file.bytes) || file.bytes.size() != file.size)
+        return *error = "cannot read " + file.source + " whole", false;
   listing->byteCount = static_cast<uint32_t>(totalBytes);
   return true;
 }

@@ -2,18 +2,21 @@
 // Reading and checking a distribution listing: one "folder/file" line per
 // file, relative to the listing's own folder, in expansion order.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 struct ListedFile {
   std::string name;    // file name inside its folder
   std::string source;  // host path of the file's bytes
+  uint64_t size;       // as the file system reported it
   std::vector<unsigned char> bytes;
 };
 
 struct ListedFolder {
   std::string name;
   std::vector<ListedFile> files;  // expansion order
+  std::set<std::string> lowerNames;  // names already used, letter case ignored
 };
 
 struct Listing {

@@ -1,0 +1,141 @@
+// The launcher's artwork and version block, read back from the built program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "tests/support/process_tools.h"
+#include "tests/support/temp_folder.h"
+
+using namespace test_support;
+
+namespace {
+
+#pragma pack(push, 2)
+struct IconDirEntry {
+  BYTE width, height, colorCount, reserved;
+  WORD planes, bitCount;
+  DWORD bytesInRes;
+  WORD id;
+};
+struct IconDir {
+  WORD reserved, type, count;
+  IconDirEntry entries[1];
+};
+#pragma pack(pop)
+
+class LauncherModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = BuildPath("dist/MirvoDst.exe");
+    module_ = LoadLibraryExA(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override { FreeLibrary(module_); }
+
+  const void* Resource(LPCSTR type, LPCSTR name, DWORD* size) {
+    HRSRC found = FindResourceExA(module_, type, name, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (found == nullptr) return nullptr;
+    *size = SizeofResource(module_, found);
+    return LockResource(LoadResource(module_, found));
+  }
+
+  std::string path_;
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(LauncherModule, Bitmap102Is128By256With4BitsPerPixel) {
+  DWORD size = 0;
+  auto* info = static_cast<const BITMAPINFOHEADER*>(Resource(RT_BITMAP, MAKEINTRESOURCEA(102), &size));
+  ASSERT_NE(info, nullptr);
+  ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(info->biWidth, 128);
+  EXPECT_EQ(info->biHeight, 256);
+  EXPECT_EQ(info->biBitCount, 4);
+}
+
+TEST_F(LauncherModule, IconGroup103HoldsTheFiveImages) {
+  DWORD size = 0;
+  auto* group = static_cast<const IconDir*>(Resource(RT_GROUP_ICON, MAKEINTRESOURCEA(103), &size));
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->count, 5);
+  std::set<std::pair<int, int>> seen;  // (size, bits per pixel), from the images themselves
+  for (int i = 0; i < group->count; ++i) {
+    DWORD imageSize = 0;
+    auto* image = static_cast<const BITMAPINFOHEADER*>(
+        Resource(RT_ICON, MAKEINTRESOURCEA(group->entries[i].id), &imageSize));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->biHeight, image->biWidth * 2) << "colour and mask halves";
+    EXPECT_EQ(group->entries[i].width, image->biWidth);
+    seen.insert({image->biWidth, image->biBitCount});
+  }
+  EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{32, 4}, {32, 8}, {16, 4}, {16, 8}, {48, 8}}));
+}
+
+TEST_F(LauncherModule, VersionBlockCarriesTheProductTexts) {
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(path_.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::string block(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoA(path_.c_str(), 0, size, &block[0]));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  ASSERT_TRUE(VerQueryValueA(&block[0], "\\", reinterpret_cast<void**>(&fixed), &fixedSize));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010004u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010004u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+
+  const std::pair<const char*, const char*> strings[] = {
+      {"CompanyName", "Zorvane Software"},
+      {"FileDescription", "Velandrisca self-extracting distributive"},
+      {"InternalName", "MirvoDst"},
+      {"OriginalFilename", "MirvoDst.exe"},
+      {"ProductName", "Velandrisca"},
+  };
+  for (const auto& s : strings) {
+    char* value = nullptr;
+    UINT length = 0;
+    std::string query = std::string("\\StringFileInfo\\040904b0\\") + s.first;
+    ASSERT_TRUE(VerQueryValueA(&block[0], query.c_str(), reinterpret_cast<void**>(&value), &length))
+        << s.first;
+    EXPECT_STREQ(value, s.second) << s.first;
+  }
+}
+
+TEST_F(LauncherModule, ImportsOnlySystemLibraries) {
+  std::string file;
+  ASSERT_TRUE(ReadFileBytes(path_, &file));
+  auto* base = reinterpret_cast<const BYTE*>(file.data());
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  auto* sections = IMAGE_FIRST_SECTION(nt);
+  auto toFile = [&](DWORD rva) -> const BYTE* {
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+      const auto& s = sections[i];
+      if (rva >= s.VirtualAddress && rva < s.VirtualAddress + s.Misc.VirtualSize)
+        return base + s.PointerToRawData + (rva - s.VirtualAddress);
+    }
+    return nullptr;
+  };
+  auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(toFile(dir.VirtualAddress));
+  ASSERT_NE(import, nullptr);
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "comctl32.dll",
+                                        "msvcrt.dll",   "gdi32.dll",  "advapi32.dll"};
+  int count = 0;
+  for (; import->Name != 0; ++import, ++count) {
+    std::string name = reinterpret_cast<const char*>(toFile(import->Name));
+    for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(system.count(name)) << name << " is not a system library";
+  }
+  EXPECT_GT(count, 0);
+}
+
+}  // namespace
