@@ -16,3 +16,8 @@ int ChooseTempDrive();
 // The two halves of ChooseTempDrive, apart so the choice can be tested.
 void ProbeDriveSpaces(DriveSpace (&drives)[kDriveCount]);
 int ChooseFromDriveSpaces(const DriveSpace (&drives)[kDriveCount]);
+
+// The older free-space query, which every kernel has: the record from its
+// cluster counts, or all zero when the query fails. The probe falls back to it
+// when GetDiskFreeSpaceExA is missing or fails.
+void QueryClusterFreeSpace(const char* root, DriveSpace& record);

@@ -1,50 +1,17 @@
 #include "launcher/expand.h"
 
-#include <new>
 #include <string.h>
 
-#include "common/bounded_text.h"
 #include "launcher/distributive_checksum.h"
+#include "launcher/entry_path.h"
 #include "launcher/messages.h"
 
 namespace {
-
-// Room after the folder path for a backslash, a name of at most 15
-// characters and the terminator.
-constexpr size_t kNameRoom = 32;
 
 bool Fail(HWND owner, const char* text) {
   ShowLauncherError(owner, text);
   return false;
 }
-
-// Holds a path buffer of the folder's length plus room for one entry name.
-class EntryPath {
- public:
-  explicit EntryPath(const char* folderPath) {
-    size_t length = strlen(folderPath);
-    size_ = length + kNameRoom;
-    text_ = new (std::nothrow) char[size_];
-    if (text_ == nullptr) return;
-    BoundedCopy(text_, size_, folderPath);
-    BoundedAppend(text_, size_, "\\");
-    nameAt_ = length + 1;
-  }
-  ~EntryPath() { delete[] text_; }
-  EntryPath(const EntryPath&) = delete;
-  EntryPath& operator=(const EntryPath&) = delete;
-
-  bool Valid() const { return text_ != nullptr; }
-  const char* With(const char* name) {
-    BoundedCopy(text_ + nameAt_, size_ - nameAt_, name);
-    return text_;
-  }
-
- private:
-  char* text_ = nullptr;
-  size_t size_ = 0;
-  size_t nameAt_ = 0;
-};
 
 }  // namespace
 
