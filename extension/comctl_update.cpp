@@ -1,4 +1,35 @@
-// Placeholder until the Common Controls update lands.
-#include "extension/setup_extension.h"
+#include "extension/comctl_update.h"
 
-int __stdcall InstallComctl32dll(HWND, int*, char*) { return 0; }
+#include "common/bounded_text.h"
+#include "extension/file_version.h"
+#include "extension/setup_extension.h"
+#include "extension/update_dialog.h"
+
+bool BuildComctlPath(const char* systemFolder, char (&out)[MAX_PATH]) {
+  if (!BoundedCopy(out, systemFolder)) return false;
+  size_t length = lstrlenA(out);
+  if (length == 0 || out[length - 1] != '\\') {
+    if (!BoundedAppend(out, "\\")) return false;
+  }
+  return BoundedAppend(out, kComctlFileName);
+}
+
+bool IsComctlCurrent() {
+  char folder[MAX_PATH];
+  UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+
+  char path[MAX_PATH];
+  if (!BuildComctlPath(folder, path)) return false;
+
+  FileVersionPair pair;
+  if (!GetFileVersionPair(path, &pair)) return false;
+  return pair.high >= kCurrentComctlVersion;
+}
+
+int __stdcall InstallComctl32dll(HWND window, int*, char*) {
+  if (IsComctlCurrent()) return 0;
+  // -1: the dialog was never created, so the updater did not run either.
+  if (RunUpdateProgressDialog(window) == -1) return 0;
+  return IsComctlCurrent() ? 0 : 1;
+}

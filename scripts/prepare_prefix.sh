@@ -34,3 +34,6 @@ reg=$(mktemp --suffix=.reg)
 } > "$reg"
 wine regedit /S "$(winepath -w "$reg" 2>/dev/null || echo "$reg")" >/dev/null 2>&1
 rm -f "$reg"
+# Let the server write the registry to disk: private copies of the prefix are
+# taken from the files, not from the running server.
+wineserver -w
