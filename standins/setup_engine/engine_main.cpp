@@ -1,0 +1,99 @@
+// The stand-in setup engine (carried as disk1\_INST32I.EX_, started by
+// SETUP.EXE with the source folder as its argument). It plays the product's
+// setup script: takes the support files out of _sys1.cab, binds VlInst.dll
+// and calls its exports around the file transfer.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/bounded_text.h"
+#include "standins/setup_engine/cabinet.h"
+#include "standins/setup_engine/engine_settings.h"
+#include "standins/setup_engine/engine_window.h"
+#include "standins/setup_engine/extension_library.h"
+#include "standins/setup_engine/setup_script.h"
+#include "standins/setup_engine/standin_log.h"
+#include "standins/setup_engine/support_folder.h"
+
+namespace {
+
+// The first argument, else the engine's own folder; no trailing backslash.
+bool FindSourceFolder(char (&folder)[MAX_PATH]) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  bool found = false;
+  if (arguments != nullptr && count > 1)
+    found = WideCharToMultiByte(CP_ACP, 0, arguments[1], -1, folder, MAX_PATH, nullptr,
+                                nullptr) > 0;
+  LocalFree(arguments);
+  if (!found) {
+    DWORD n = GetModuleFileNameA(nullptr, folder, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    char* slash = folder + n;
+    while (slash > folder && *slash != '\\') --slash;
+    *slash = '\0';
+  }
+  int length = lstrlenA(folder);
+  if (length > 3 && folder[length - 1] == '\\') folder[length - 1] = '\0';
+  return folder[0] != '\0';
+}
+
+// VlInst.dll and 40comupd.exe, which VlInst wants in its own folder.
+bool ExtractSupportFiles(const char* source, SupportFolder& support) {
+  char cabinet[MAX_PATH];
+  int count = 0;
+  if (!support.Create() ||
+      !BoundedFormat(cabinet, sizeof cabinet, "%s\\_sys1.cab", source) ||
+      !ExtractCabinet(cabinet, support.Path(), &count)) {
+    LogLine("engine: cannot expand the support files from %s", cabinet);
+    return false;
+  }
+  LogLine("engine: expanded %d support files into %s", count, support.Path());
+  return true;
+}
+
+void RemoveSupportFiles(ExtensionLibrary& extension, SupportFolder& support) {
+  extension.Unload();
+  if (support.Remove())
+    LogLine("engine: support files removed");
+  else
+    LogLine("engine: support files not removed from %s", support.Path());
+}
+
+int Finish(int code) {
+  LogLine("engine: exit code %d", code);
+  LogLine("engine: finished");
+  return code;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // 1. The starter's wishes (unattended answers, late window, hold file).
+  EngineSettings settings;
+  ReadEngineSettings(&settings);
+  LogLine("engine: started");
+  char source[MAX_PATH];
+  if (!FindSourceFolder(source)) return Finish(kSetupFailed);
+
+  // 2. The main window the launcher waits for.
+  if (settings.lateMs != 0) Sleep(settings.lateMs);
+  EngineWindow window;
+  if (!window.Create(instance)) return Finish(kSetupFailed);
+  LogLine("engine: window shown");
+
+  // 3. The support files and the extension.
+  window.SetStatus("Preparing the setup...");
+  SupportFolder support;
+  ExtensionLibrary extension;
+  if (!ExtractSupportFiles(source, support) || !extension.Load(support.Path())) {
+    RemoveSupportFiles(extension, support);
+    return Finish(kSetupFailed);
+  }
+
+  // 4. The script.
+  int code = RunSetupScript(window, settings, extension, source);
+
+  // 5. Clean up after ourselves; the launcher removes the rest.
+  RemoveSupportFiles(extension, support);
+  return Finish(code);
+}

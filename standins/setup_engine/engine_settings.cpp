@@ -1,0 +1,41 @@
+#include "standins/setup_engine/engine_settings.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/bounded_text.h"
+
+namespace {
+
+constexpr char kDefaultInstallFolder[] = "C:\\Program Files\\Velandrisca";
+
+// A value that does not fit counts as not set.
+bool ReadVariable(const char* name, char* value, DWORD size) {
+  DWORD n = GetEnvironmentVariableA(name, value, size);
+  if (n == 0 || n >= size) {
+    value[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReadEngineSettings(EngineSettings* settings) {
+  char text[64];
+  settings->unattended = ReadVariable("MIRVO_UNATTENDED", text, sizeof text) &&
+                         lstrcmpA(text, "0") != 0;
+  if (ReadVariable("MIRVO_FINISH_OPTIONS", text, sizeof text))
+    settings->finishOptions = atoi(text);
+  if (ReadVariable("MIRVO_ENGINE_MODE", text, sizeof text) && _strnicmp(text, "late:", 5) == 0)
+    settings->lateMs = static_cast<DWORD>(atoi(text + 5));
+  ReadVariable("MIRVO_ENGINE_HOLD", settings->holdFile, sizeof settings->holdFile);
+  if (!ReadVariable("MIRVO_INSTALL_FOLDER", settings->installFolder,
+                    sizeof settings->installFolder))
+    BoundedCopy(settings->installFolder, kDefaultInstallFolder);
+}
+
+bool HoldReleased(const EngineSettings& settings) {
+  return settings.holdFile[0] == '\0' ||
+         GetFileAttributesA(settings.holdFile) != INVALID_FILE_ATTRIBUTES;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the engine's starter asks of it, read from the environment once:
+//   MIRVO_UNATTENDED=1       answer every page with its default
+//   MIRVO_FINISH_OPTIONS=n   the finish page's choices (1 start, 2 readme)
+//   MIRVO_ENGINE_MODE=late:<ms>  wait that long before showing the window
+//   MIRVO_ENGINE_HOLD=<file> keep the finish page until the file exists
+//   MIRVO_INSTALL_FOLDER=<folder>  folder when no earlier one is reported
+#include <windows.h>
+
+struct EngineSettings {
+  bool unattended = false;
+  int finishOptions = -1;  // -1 = not given
+  DWORD lateMs = 0;
+  char holdFile[MAX_PATH] = {};
+  char installFolder[MAX_PATH] = {};
+};
+
+void ReadEngineSettings(EngineSettings* settings);
+
+// True when no hold file is named or the named one exists.
+bool HoldReleased(const EngineSettings& settings);
