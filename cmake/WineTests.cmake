@@ -25,7 +25,7 @@ function(mirvo_add_wine_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE mirvo_test_support ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 150)
   endif()
 
   set(runs ${name})
