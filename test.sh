@@ -13,6 +13,6 @@ scripts/check_reproducible.sh
 
 # A test program is retried once if it fails: under parallel load Wine 8 has
 # been seen, rarely, to hang a process at exit; a real fault fails twice.
-jobs=$(( $(nproc) > 2 ? $(nproc) : 2 ))
+jobs=$(( $(nproc) < 4 ? 4 : $(nproc) ))
 scripts/wine_session.sh build \
   ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/bounded_text.h"
+#include "extension/registry_key.h"
 #include "extension/setup_extension.h"
 
 namespace {
@@ -30,28 +31,6 @@ static_assert(sizeof kUpgradeNotice <= sizeof kUpgradeQuestion, "the question is
 constexpr const char kOldVersionName[] = "1.10.000";
 constexpr const char kOldVersionShown[] = "1.1";
 constexpr const char kPathValue[] = "Path";
-
-// An opened registry key, closed when it goes out of scope.
-class OpenedKey {
- public:
-  OpenedKey() = default;
-  ~OpenedKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  OpenedKey(const OpenedKey&) = delete;
-  OpenedKey& operator=(const OpenedKey&) = delete;
-
-  bool Open(const char* path, REGSAM access) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, &key) != ERROR_SUCCESS) return false;
-    key_ = key;
-    return true;
-  }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -113,8 +92,10 @@ bool UserAcceptsInstallationFolder(HWND window, DWORD version, const char* versi
 // terminator. A value of exactly 260 bytes without a terminator is refused
 // like a longer one: the buffer would hold no terminated folder.
 bool ReadApplicationFolder(char (&folder)[kFolderBufferSize]) {
-  OpenedKey key;
-  if (!key.Open(kApplicationPathKey, KEY_QUERY_VALUE)) return false;
+  RegistryKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, kApplicationPathKey, KEY_QUERY_VALUE) != ERROR_SUCCESS) {
+    return false;
+  }
   DWORD type = 0;
   DWORD size = sizeof folder;
   LONG rc = RegQueryValueExA(key.Get(), kPathValue, nullptr, &type, reinterpret_cast<BYTE*>(folder),
@@ -137,8 +118,8 @@ DWORD ParseVersionKey(const char* name) {
 }
 
 DWORD FindVersionKey(const char* keyPath, char (&versionName)[kVersionNameSize]) {
-  OpenedKey key;
-  if (!key.Open(keyPath, KEY_ENUMERATE_SUB_KEYS)) return 0;
+  RegistryKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, keyPath, KEY_ENUMERATE_SUB_KEYS) != ERROR_SUCCESS) return 0;
   char name[kVersionNameSize];
   for (DWORD index = 0;; ++index) {
     DWORD size = sizeof name;

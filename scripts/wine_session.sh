@@ -38,8 +38,12 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; d
 
 wineserver -p
 if [ -f "$build_dir/tests/support/wine_keeper.exe" ]; then
-  wine "$build_dir/tests/support/wine_keeper.exe" >/dev/null 2>&1 &
+  ready="$WINEPREFIX/drive_c/keeper.ready"
+  rm -f "$ready"
+  wine "$build_dir/tests/support/wine_keeper.exe" 'C:\keeper.ready' >/dev/null 2>&1 &
   keeper_pid=$!
+  # Wait until the keeper's window (and with it Wine's desktop) exists.
+  for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
 fi
 
 "$@"

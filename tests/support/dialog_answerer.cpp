@@ -12,7 +12,13 @@ struct ChildScan {
 UINT IconOf(HWND staticIcon) {
   // A message box shows its icon as an SS_ICON static; compare the handle with
   // the shared system icons.
-  HICON icon = reinterpret_cast<HICON>(SendMessageA(staticIcon, STM_GETICON, 0, 0));
+  // With a time-out: the box's thread may be busy or blocked, and a plain
+  // send would then stall the test.
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(staticIcon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 2000,
+                           &answer))
+    return 0;
+  HICON icon = reinterpret_cast<HICON>(answer);
   if (icon == nullptr) return 0;
   const UINT ids[] = {0x7F01 /*IDI_HAND*/, 0x7F02 /*IDI_QUESTION*/, 0x7F03 /*IDI_EXCLAMATION*/,
                       0x7F04 /*IDI_ASTERISK*/};

@@ -1,0 +1,25 @@
+#include "launcher/progress_callback.h"
+
+#include <commctrl.h>
+
+#include "distributive_totals.h"
+#include "launcher/message_pump.h"
+#include "launcher/welcome_dialog.h"
+#include "launcher/welcome_dialog_state.h"
+
+unsigned ProgressPosition(const ExpandProgress& progress) {
+  // MulDiv rounds to nearest; the counters never exceed the totals, so it
+  // cannot overflow and report -1.
+  unsigned byFiles = static_cast<unsigned>(
+      MulDiv(static_cast<int>(progress.filesDone), kProgressRange, kDistributiveFileCount));
+  unsigned byBytes = static_cast<unsigned>(
+      MulDiv(static_cast<int>(progress.bytesDone), kProgressRange, kDistributiveByteCount));
+  return (byFiles + byBytes + 1u) / 2u;
+}
+
+BOOL ProgressCallback(void* context, ExpandProgress* progress) {
+  auto* state = static_cast<WelcomeDialogState*>(context);
+  SendDlgItemMessageA(state->window, kProgressBarId, PBM_SETPOS, ProgressPosition(*progress), 0);
+  PumpDialogMessages(state->window, state->cancelled);
+  return state->cancelled ? FALSE : TRUE;
+}

@@ -1,0 +1,403 @@
+#include "tests/end_to_end/launcher_run.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "launcher/drive_choice.h"
+#include "launcher/temp_root.h"
+
+namespace end_to_end {
+
+using namespace test_support;
+
+namespace {
+
+const char* const kVariables[] = {"MIRVO_UNATTENDED", "MIRVO_FINISH_OPTIONS", "MIRVO_ENGINE_MODE",
+                                  "MIRVO_ENGINE_HOLD", "MIRVO_INSTALL_FOLDER", "MIRVO_STANDIN_LOG"};
+
+std::string ChosenTempRoot() {
+  int drive = ChooseTempDrive();
+  char root[kTempRootLength + 1];
+  FormatTempRoot(drive == -1 ? 2 : drive, root);  // the user's "try C:" answer
+  return root;
+}
+
+std::vector<std::string> ReadListing(const std::string& distribution) {
+  std::string text;
+  std::vector<std::string> files;
+  if (!ReadFileBytes(distribution + "\\listing.txt", &text)) return files;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::replace(line.begin(), line.end(), '/', '\\');
+    files.push_back(line);
+  }
+  return files;
+}
+
+DWORD OwnerProcess(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  return id;
+}
+
+struct CaptionScan {
+  const char* caption;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
+  auto* scan = reinterpret_cast<CaptionScan*>(param);
+  char cls[16] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window) &&
+      WindowText(window) == scan->caption) {
+    scan->found.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK DescribeChild(HWND child, LPARAM param) {
+  auto* seen = reinterpret_cast<DialogSeen*>(param);
+  if (!IsWindowVisible(child)) return TRUE;
+  char cls[64] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  const int id = GetDlgCtrlID(child);
+  const LONG style = GetWindowLongA(child, GWL_STYLE);
+  if (lstrcmpiA(cls, "Button") == 0) {
+    const LONG kind = style & 0x0F;
+    if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)
+      seen->buttons.push_back({id, WindowText(child), kind == BS_DEFPUSHBUTTON});
+  } else if (lstrcmpiA(cls, "Static") == 0 && (style & SS_TYPEMASK) != SS_ICON &&
+             (style & SS_TYPEMASK) != SS_BITMAP) {
+    std::string text = WindowText(child);
+    if (id == 0xFFFF && seen->text.empty()) seen->text = text;
+    if (!text.empty()) seen->statics.push_back(text);
+  }
+  return TRUE;
+}
+
+// Like WaitForDialog, for the dialog of one process, and without sending the
+// launcher anything: a message sent to a thread that is not pumping (the
+// launcher while it waits for the setup) would never return.
+DialogSeen WaitForDialogOf(const char* caption, DWORD processId, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    for (HWND window : DialogsWithCaption(caption)) {
+      if (OwnerProcess(window) != processId) continue;
+      Sleep(50);  // let it create and show all of its children
+      DialogSeen seen;
+      seen.found = true;
+      seen.window = window;
+      seen.owner = GetWindow(window, GW_OWNER);
+      GetWindowRect(window, &seen.rect);
+      EnumChildWindows(window, DescribeChild, reinterpret_cast<LPARAM>(&seen));
+      return seen;
+    }
+    if (GetTickCount() - start > timeoutMs) return DialogSeen{};
+    Sleep(20);
+  }
+}
+
+}  // namespace
+
+BuildPlaces DeliveredLauncher() {
+  return {BuildPath("dist/MirvoDst.exe"), BuildPath("standin-distribution")};
+}
+
+BuildPlaces VariantLauncher(const char* name) {
+  std::string folder = std::string("tests/end_to_end/") + name;
+  return {BuildPath(folder + "/MirvoDst.exe"), BuildPath(folder + "/distribution")};
+}
+
+LauncherRun::LauncherRun(const BuildPlaces& places)
+    : places_(places),
+      registry_({{HKEY_LOCAL_MACHINE, "Software\\Zorvane Software"},
+                 {HKEY_CURRENT_USER, "Software\\Zorvane Software"},
+                 {HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe"},
+                 {HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velandrisca"}}),
+      installFolder_(work_.Join("Velandrisca")),
+      log_(work_.Join("standins.log")),
+      tempRoot_(ChosenTempRoot()),
+      listed_(ReadListing(places.distribution)) {
+  RemoveFolderTree(tempRoot_);
+  SetVariable("MIRVO_UNATTENDED", "1");
+  SetVariable("MIRVO_INSTALL_FOLDER", installFolder_.c_str());
+  SetVariable("MIRVO_STANDIN_LOG", log_.c_str());
+}
+
+LauncherRun::~LauncherRun() {
+  // A failed case may leave the launcher waiting for a held engine.
+  ReleaseEngine();
+  if (Running() && !WaitForExit(10000)) {
+    HWND engine = FindWindowA(kEngineClass, kEngineTitle);
+    HANDLE process = engine == nullptr
+                         ? nullptr
+                         : OpenProcess(PROCESS_TERMINATE, FALSE, OwnerProcess(engine));
+    if (process != nullptr) {
+      TerminateProcess(process, 1);
+      CloseHandle(process);
+    }
+  }
+  // launcher_ terminates the launcher itself if it still runs.
+  StopStartedPrograms();
+  for (const char* name : kVariables) SetEnvironmentVariableA(name, nullptr);
+  HKEY run;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                    KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
+    RegDeleteValueA(run, "MirvoRun");
+    RegCloseKey(run);
+  }
+  RemoveFolderTree(tempRoot_);
+}
+
+void LauncherRun::SetVariable(const char* name, const char* value) {
+  SetEnvironmentVariableA(name, value);
+}
+
+void LauncherRun::HoldEngine() { SetVariable("MIRVO_ENGINE_HOLD", work_.Join("release").c_str()); }
+
+void LauncherRun::ReleaseEngine() { WriteFileBytes(work_.Join("release"), ""); }
+
+bool LauncherRun::Start() { return launcher_.Start(places_.launcher); }
+
+bool LauncherRun::Running() const {
+  return launcher_.Handle() != nullptr && WaitForSingleObject(launcher_.Handle(), 0) == WAIT_TIMEOUT;
+}
+
+bool LauncherRun::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
+  return launcher_.Wait(timeoutMs, exitCode);
+}
+
+DialogSeen LauncherRun::WaitForWelcome(DWORD timeoutMs) const {
+  return WaitForDialogOf(kWelcomeCaption, ProcessId(), timeoutMs);
+}
+
+HWND LauncherRun::WaitForEngineWindow(DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  for (;;) {
+    HWND engine = FindWindowA(kEngineClass, kEngineTitle);
+    if (engine != nullptr || GetTickCount() - start > timeoutMs) return engine;
+    Sleep(20);
+  }
+}
+
+bool LauncherRun::WaitForLogLine(const std::string& prefix, DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  while (LogLinesStartingWith(prefix).empty()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+std::vector<unsigned> LauncherRun::ListedSizes() const {
+  std::vector<unsigned> sizes;
+  for (const std::string& file : listed_) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA((places_.distribution + "\\" + file).c_str(), GetFileExInfoStandard,
+                         &data);
+    sizes.push_back(data.nFileSizeLow);
+  }
+  return sizes;
+}
+
+std::vector<std::string> LauncherRun::ExpandedFiles() const {
+  std::vector<std::string> found;
+  for (const std::string& file : listed_)
+    if (FileExists(tempRoot_ + "\\" + file)) found.push_back(file);
+  return found;
+}
+
+std::vector<std::string> LauncherRun::ExpandedDifferences() const {
+  std::vector<std::string> differ;
+  for (const std::string& file : listed_) {
+    std::string expanded, carried;
+    if (!ReadFileBytes(tempRoot_ + "\\" + file, &expanded) ||
+        !ReadFileBytes(places_.distribution + "\\" + file, &carried) || expanded != carried) {
+      differ.push_back(file);
+    }
+  }
+  return differ;
+}
+
+std::vector<std::string> LauncherRun::LogLines() const {
+  std::string text;
+  std::vector<std::string> lines;
+  if (!ReadFileBytes(log_, &text)) return lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> LauncherRun::LogLinesStartingWith(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const std::string& line : LogLines())
+    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+  return found;
+}
+
+// The application's stand-ins log "<program>\tstart\t<pid>\t..."; what the
+// last export started must not outlive the test.
+void LauncherRun::StopStartedPrograms() {
+  for (const std::string& line : LogLines()) {
+    size_t tab = line.find("\tstart\t");
+    if (tab == std::string::npos) continue;
+    DWORD id = strtoul(line.c_str() + tab + 7, nullptr, 10);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (process == nullptr) continue;
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  }
+}
+
+ProgressSeen ReadProgressUntilGone(HWND dialog, DWORD timeoutMs) {
+  ProgressSeen seen;
+  HWND bar = GetDlgItem(dialog, 1001);
+  HWND line = GetDlgItem(dialog, 1003);
+  DWORD start = GetTickCount();
+  while (IsWindow(dialog) && GetTickCount() - start < timeoutMs) {
+    DWORD_PTR position = 0;
+    if (SendMessageTimeoutA(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 200, &position) != 0) {
+      if (seen.positions.empty() || seen.positions.back() != position)
+        seen.positions.push_back(static_cast<unsigned>(position));
+    }
+    if (IsWindow(line) && IsWindowVisible(line)) seen.expandingLineShown = true;
+  }
+  return seen;
+}
+
+std::vector<unsigned> ReportablePositions(const std::vector<unsigned>& sizes) {
+  unsigned totalBytes = 0;
+  for (unsigned size : sizes) totalBytes += size;
+  const int totalFiles = static_cast<int>(sizes.size());
+  std::vector<unsigned> positions;
+  unsigned bytes = 0;
+  for (int files = 0; files < totalFiles; ++files) {
+    unsigned byFiles = static_cast<unsigned>(MulDiv(files, 10000, totalFiles));
+    unsigned byBytes = static_cast<unsigned>(MulDiv(static_cast<int>(bytes), 10000,
+                                                    static_cast<int>(totalBytes)));
+    positions.push_back((byFiles + byBytes + 1) / 2);
+    bytes += sizes[files];
+  }
+  return positions;
+}
+
+std::vector<HWND> DialogsWithCaption(const char* caption) {
+  CaptionScan scan{caption, {}};
+  EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&scan));
+  return scan.found;
+}
+
+namespace {
+
+BOOL CALLBACK FindIconStatic(HWND child, LPARAM param) {
+  char cls[16] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Static") == 0 && IsWindowVisible(child) &&
+      (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A 32-bit top-down bitmap of the given size with its pixels.
+struct Pixels {
+  Pixels(HDC reference, int width, int height) : width(width), height(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(reference);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Pixels() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+  bool SameAs(const Pixels& other) const {
+    GdiFlush();
+    for (int i = 0; i < width * height; ++i)
+      if ((bits[i] & 0xFFFFFF) != (other.bits[i] & 0xFFFFFF)) return false;
+    return true;
+  }
+  int width, height;
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  DWORD* bits = nullptr;
+};
+
+}  // namespace
+
+namespace {
+
+UINT ShownIconNow(HWND box) {
+  HWND iconStatic = nullptr;
+  EnumChildWindows(box, FindIconStatic, reinterpret_cast<LPARAM>(&iconStatic));
+  if (iconStatic == nullptr) return 0;
+  RECT rect{};
+  GetWindowRect(iconStatic, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  Pixels shown(screen, width, height);
+  BitBlt(shown.dc, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  GdiFlush();
+  const COLORREF background = GetPixel(shown.dc, 0, 0);
+  UINT found = 0;
+  for (UINT id : {0x7F01u, 0x7F02u, 0x7F03u, 0x7F04u}) {
+    Pixels drawn(screen, width, height);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, width, height};
+    FillRect(drawn.dc, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(drawn.dc, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(id)), width, height, 0,
+               nullptr, DI_NORMAL);
+    if (drawn.SameAs(shown)) {
+      found = id;
+      break;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+}  // namespace
+
+UINT ShownIcon(HWND box) {
+  // A box just shown may not have painted its icon yet.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(50)) {
+    if (!IsWindow(box)) return 0;
+    UINT id = ShownIconNow(box);
+    if (id != 0) return id;
+  }
+  return 0;
+}
+
+DialogSeen WaitForDialogOfProcess(const char* caption, DWORD processId, DWORD timeoutMs) {
+  return WaitForDialogOf(caption, processId, timeoutMs);
+}
+
+DialogSeen WaitForLauncherBox(DWORD processId, DWORD timeoutMs) {
+  DialogSeen seen = WaitForDialogOf(kLauncherCaption, processId, timeoutMs);
+  if (seen.found && seen.iconId == 0) seen.iconId = ShownIcon(seen.window);
+  return seen;
+}
+
+}  // namespace end_to_end

@@ -1,0 +1,114 @@
+#pragma once
+// One run of a built MirvoDst.exe against the stand-in setup, in a state of
+// its own: the product's registry places wiped, no temporary root left from
+// before, a log, an installation folder and the stand-ins' environment.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_answerer.h"
+#include "tests/support/process_tools.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace end_to_end {
+
+constexpr const char kWelcomeCaption[] = "Install Velandrisca 1.4";
+constexpr const char kLauncherCaption[] = "Velandrisca Installation";
+constexpr const char kEngineClass[] = "InstallShield_Win";
+constexpr const char kEngineTitle[] = "Velandrisca 1.4 Setup";
+
+// Where a run finds the build's files, as Windows paths.
+struct BuildPlaces {
+  std::string launcher;      // the MirvoDst.exe to run
+  std::string distribution;  // the folder of the files it carries, with listing.txt
+};
+
+// The delivered launcher and the stand-in distribution, through Z:.
+BuildPlaces DeliveredLauncher();
+// A launcher built by this test area (its folder name under the area's build
+// folder), carrying the stand-in distribution except where it says.
+BuildPlaces VariantLauncher(const char* name);
+
+class LauncherRun {
+ public:
+  explicit LauncherRun(const BuildPlaces& places = DeliveredLauncher());
+  ~LauncherRun();
+  LauncherRun(const LauncherRun&) = delete;
+  LauncherRun& operator=(const LauncherRun&) = delete;
+
+  // Sets a variable for the programs started from now on (null = unset).
+  void SetVariable(const char* name, const char* value);
+  // The engine waits on its finish page until ReleaseEngine.
+  void HoldEngine();
+  void ReleaseEngine();
+
+  bool Start();
+  DWORD ProcessId() const { return launcher_.Id(); }
+  bool Running() const;
+  bool WaitForExit(DWORD timeoutMs, DWORD* exitCode = nullptr);
+
+  // The welcome dialog of this launcher (not of another one).
+  test_support::DialogSeen WaitForWelcome(DWORD timeoutMs = 15000) const;
+  HWND WaitForEngineWindow(DWORD timeoutMs) const;
+  // Waits until a log line starts with the prefix.
+  bool WaitForLogLine(const std::string& prefix, DWORD timeoutMs) const;
+
+  // X:\~mirvo.tmp on the drive the launcher will choose (C: when none has room).
+  const std::string& TempRoot() const { return tempRoot_; }
+  // The distribution's files as "disk1\os.dat", in expansion order.
+  const std::vector<std::string>& ListedFiles() const { return listed_; }
+  std::vector<unsigned> ListedSizes() const;
+  // Listed files found under the temporary root.
+  std::vector<std::string> ExpandedFiles() const;
+  // Listed files missing under the temporary root or not byte-identical.
+  std::vector<std::string> ExpandedDifferences() const;
+
+  std::vector<std::string> LogLines() const;
+  std::vector<std::string> LogLinesStartingWith(const std::string& prefix) const;
+  const std::string& InstallFolder() const { return installFolder_; }
+
+ private:
+  void StopStartedPrograms();
+
+  BuildPlaces places_;
+  test_support::RegistryFixture registry_;
+  test_support::TempFolder work_;
+  std::string installFolder_;
+  std::string log_;
+  std::string tempRoot_;
+  std::vector<std::string> listed_;
+  test_support::ChildProcess launcher_;
+};
+
+// The progress bar's positions, read over and over until the dialog is gone
+// (each read is answered when the launcher pumps its messages). Also tells
+// whether the expansion line (control 1003) was seen shown.
+struct ProgressSeen {
+  std::vector<unsigned> positions;
+  bool expandingLineShown = false;
+};
+ProgressSeen ReadProgressUntilGone(HWND dialog, DWORD timeoutMs = 60000);
+
+// Every position the progress callback can report for files of these sizes:
+// before each file, with the files before it done.
+std::vector<unsigned> ReportablePositions(const std::vector<unsigned>& sizes);
+
+// Visible top-level dialogs with this caption, of any process.
+std::vector<HWND> DialogsWithCaption(const char* caption);
+
+// Which standard icon (IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK)
+// a message box of another process shows, or 0. Icon handles do not cross
+// processes, so the shown pixels are compared with the icons drawn here.
+UINT ShownIcon(HWND box);
+
+// A visible dialog with this caption of that process, described without
+// sending it anything.
+test_support::DialogSeen WaitForDialogOfProcess(const char* caption, DWORD processId,
+                                                DWORD timeoutMs = 15000);
+
+// A visible message box with the launcher's caption shown by this process.
+test_support::DialogSeen WaitForLauncherBox(DWORD processId, DWORD timeoutMs = 15000);
+
+}  // namespace end_to_end

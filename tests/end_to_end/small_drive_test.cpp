@@ -1,0 +1,89 @@
+// Runs in a prefix whose only fixed drive is C: with 5 MB (see
+// small_drive_prefix.sh): no drive has room, and the launcher asks.
+#include <gtest/gtest.h>
+
+#include "launcher/drive_choice.h"
+#include "tests/end_to_end/launcher_run.h"
+
+namespace end_to_end {
+namespace {
+
+using namespace test_support;
+
+constexpr DWORD kSetupTimeout = 60000;
+const char kNoSpaceQuestion[] =
+    "There is no enough disk space on the hard drive to expand temporary setup files.\r\n"
+    "It is recommended to free additional space and run installation again.\r\n"
+    "However, you may try to continue installation anyway by expanding files to the drive C:";
+
+BuildPlaces LauncherOnDriveY() { return {"Y:\\dist\\MirvoDst.exe", "Y:\\standin-distribution"}; }
+
+// Starts the launcher, presses Next and checks the question it asks.
+DialogSeen AskedForNoRoom(LauncherRun& run, HWND* welcomeWindow) {
+  DialogSeen none;
+  if (!run.Start()) return none;
+  DialogSeen welcome = run.WaitForWelcome();
+  if (!welcome.found) return none;
+  *welcomeWindow = welcome.window;
+  ClickButton(welcome.window, IDOK);
+  DialogSeen box = WaitForLauncherBox(run.ProcessId());
+  EXPECT_EQ(box.text, kNoSpaceQuestion);
+  EXPECT_EQ(box.iconId, 0x7F03u) << "warning icon";
+  EXPECT_EQ(box.owner, welcome.window);
+  EXPECT_TRUE(box.HasButton(IDOK));
+  EXPECT_TRUE(box.DefaultButton() != nullptr && box.DefaultButton()->id == IDCANCEL)
+      << "Cancel is the default";
+  return box;
+}
+
+TEST(NoDriveHasRoom, ThePrefixHasOnlyTheSmallFixedDrive) {
+  EXPECT_EQ(GetDriveTypeA("C:\\"), static_cast<UINT>(DRIVE_FIXED));
+  EXPECT_EQ(GetDriveTypeA("Y:\\"), static_cast<UINT>(DRIVE_REMOTE));
+  EXPECT_EQ(ChooseTempDrive(), -1);
+  EXPECT_TRUE(FileExists(LauncherOnDriveY().launcher));
+}
+
+TEST(NoDriveHasRoom, CancelOnTheQuestionEndsWithNothingWritten) {
+  LauncherRun run(LauncherOnDriveY());
+  HWND welcome = nullptr;
+  DialogSeen box = AskedForNoRoom(run, &welcome);
+  ASSERT_TRUE(box.found);
+  ClickButton(box.window, IDCANCEL);
+
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_FALSE(FolderExists("C:\\~mirvo.tmp"));
+  EXPECT_TRUE(run.LogLines().empty());
+}
+
+TEST(NoDriveHasRoom, OkOnTheQuestionExpandsToDriveCAndRunsTheSetup) {
+  LauncherRun run(LauncherOnDriveY());
+  ASSERT_EQ(run.TempRoot(), "C:\\~mirvo.tmp");
+  run.HoldEngine();
+  HWND welcome = nullptr;
+  DialogSeen box = AskedForNoRoom(run, &welcome);
+  ASSERT_TRUE(box.found);
+  ClickButton(box.window, IDOK);
+
+  if (run.WaitForEngineWindow(kSetupTimeout) == nullptr) {
+    DialogSeen shown = WaitForLauncherBox(run.ProcessId(), 1000);
+    FAIL() << "no engine window; the launcher shows: " << (shown.found ? shown.text : "nothing")
+           << "; free on C: " << [] {
+                ULARGE_INTEGER available{}, total{}, free{};
+                GetDiskFreeSpaceExA("C:\\", &available, &total, &free);
+                return available.QuadPart;
+              }();
+  }
+  EXPECT_EQ(run.ExpandedDifferences(), std::vector<std::string>{});
+  EXPECT_EQ(run.LogLinesStartingWith("setup: started"),
+            std::vector<std::string>{"setup: started \"C:\\~mirvo.tmp\\disk1\\setup.exe\""});
+  run.ReleaseEngine();
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(kSetupTimeout, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_FALSE(FolderExists("C:\\~mirvo.tmp"));
+}
+
+}  // namespace
+}  // namespace end_to_end
