@@ -4,14 +4,14 @@
 
 #include <stdio.h>
 
-#include "standins/mirvo_app/standin_log.h"
+#include "standins/common/standin_log.h"
+#include "standins/mirvo_app/standin_window.h"
 
 namespace {
 
 constexpr char kProgram[] = "MirvoRun.exe";
 constexpr char kWindowClass[] = "MirvoRunMainWnd";
 constexpr WPARAM kCloseRequest = 12345;
-constexpr UINT_PTR kLifetimeTimer = 1;
 
 UINT notifyMessage = 0;
 
@@ -26,15 +26,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (wParam == kCloseRequest) DestroyWindow(window);
     return 0;
   }
-  switch (message) {
-    case WM_TIMER:
-      if (wParam == kLifetimeTimer) DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return StandinWindowDefault(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -47,17 +39,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
   wc.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&wc)) return 1;
   // A runner shows nothing: the window only receives the setup's request.
-  HWND window = CreateWindowA(kWindowClass, "MirvoRun", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
-                              nullptr, instance, nullptr);
+  HWND window = CreateStandinWindow(wc, "MirvoRun", WS_OVERLAPPED, {0, 0, 100, 100});
   if (window == nullptr) return 1;
-  SetTimer(window, kLifetimeTimer, kStandinLifetimeMs, nullptr);
-
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return 0;
+  return RunStandinMessages();
 }

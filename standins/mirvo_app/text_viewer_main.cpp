@@ -2,7 +2,7 @@
 // Readme: records the document it was asked to open and ends at once.
 #include <windows.h>
 
-#include "standins/mirvo_app/standin_log.h"
+#include "standins/common/standin_log.h"
 
 namespace {
 

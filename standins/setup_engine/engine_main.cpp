@@ -6,12 +6,12 @@
 #include <shellapi.h>
 
 #include "common/bounded_text.h"
+#include "standins/common/standin_log.h"
 #include "standins/setup_engine/cabinet.h"
 #include "standins/setup_engine/engine_settings.h"
 #include "standins/setup_engine/engine_window.h"
 #include "standins/setup_engine/extension_library.h"
 #include "standins/setup_engine/setup_script.h"
-#include "standins/setup_engine/standin_log.h"
 #include "standins/setup_engine/support_folder.h"
 
 namespace {

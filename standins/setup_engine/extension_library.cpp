@@ -1,7 +1,7 @@
 #include "standins/setup_engine/extension_library.h"
 
 #include "common/bounded_text.h"
-#include "standins/setup_engine/standin_log.h"
+#include "standins/common/standin_log.h"
 
 namespace {
 

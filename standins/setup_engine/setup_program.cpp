@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "common/bounded_text.h"
-#include "standins/setup_engine/standin_log.h"
+#include "standins/common/standin_log.h"
 
 namespace {
 

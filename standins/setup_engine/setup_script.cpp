@@ -1,9 +1,9 @@
 #include "standins/setup_engine/setup_script.h"
 
 #include "common/bounded_text.h"
+#include "standins/common/standin_log.h"
 #include "standins/setup_engine/pages.h"
 #include "standins/setup_engine/product_install.h"
-#include "standins/setup_engine/standin_log.h"
 
 namespace {
 

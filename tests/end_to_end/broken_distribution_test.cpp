@@ -9,15 +9,22 @@ namespace {
 
 using namespace test_support;
 
+// Starts the launcher and presses Next on its welcome dialog; the message box
+// the launcher shows next.
+void NextUntilLauncherBox(LauncherRun& run, DialogSeen* welcome, DialogSeen* box) {
+  ASSERT_TRUE(run.Start());
+  *welcome = run.WaitForWelcome();
+  ASSERT_TRUE(welcome->found);
+  ClickButton(welcome->window, IDOK);
+
+  *box = WaitForLauncherBox(run.ProcessId(), 30000);
+  ASSERT_TRUE(box->found);
+}
+
 TEST(BrokenDistribution, ASetupProgramThatCannotStartIsReportedAndTheFilesRemoved) {
   LauncherRun run(VariantLauncher("unstartable_setup"));
-  ASSERT_TRUE(run.Start());
-  DialogSeen welcome = run.WaitForWelcome();
-  ASSERT_TRUE(welcome.found);
-  ClickButton(welcome.window, IDOK);
-
-  DialogSeen box = WaitForLauncherBox(run.ProcessId(), 30000);
-  ASSERT_TRUE(box.found);
+  DialogSeen welcome, box;
+  ASSERT_NO_FATAL_FAILURE(NextUntilLauncherBox(run, &welcome, &box));
   EXPECT_EQ(box.text, "Cannot run main setup program.");
   EXPECT_EQ(box.iconId, 0x7F01u) << "error icon";
   EXPECT_EQ(box.owner, nullptr) << "the dialog is gone by then";
@@ -35,13 +42,8 @@ TEST(BrokenDistribution, ASetupProgramThatCannotStartIsReportedAndTheFilesRemove
 
 TEST(BrokenDistribution, AChangedByteIsCaughtByTheChecksumAndNothingIsLeftOrStarted) {
   LauncherRun run(VariantLauncher("corrupt_payload"));
-  ASSERT_TRUE(run.Start());
-  DialogSeen welcome = run.WaitForWelcome();
-  ASSERT_TRUE(welcome.found);
-  ClickButton(welcome.window, IDOK);
-
-  DialogSeen box = WaitForLauncherBox(run.ProcessId(), 30000);
-  ASSERT_TRUE(box.found);
+  DialogSeen welcome, box;
+  ASSERT_NO_FATAL_FAILURE(NextUntilLauncherBox(run, &welcome, &box));
   EXPECT_EQ(box.text, "Checksum is incorrect.\r\nInstallation file may be corrupted.");
   EXPECT_EQ(box.iconId, 0x7F01u) << "error icon";
   EXPECT_EQ(box.owner, welcome.window);

@@ -14,9 +14,6 @@ using namespace test_support;
 
 namespace {
 
-const char* const kVariables[] = {"MIRVO_UNATTENDED", "MIRVO_FINISH_OPTIONS", "MIRVO_ENGINE_MODE",
-                                  "MIRVO_ENGINE_HOLD", "MIRVO_INSTALL_FOLDER", "MIRVO_STANDIN_LOG"};
-
 std::string ChosenTempRoot() {
   int drive = ChooseTempDrive();
   char root[kTempRootLength + 1];
@@ -114,21 +111,8 @@ BuildPlaces VariantLauncher(const char* name) {
 }
 
 LauncherRun::LauncherRun(const BuildPlaces& places)
-    : places_(places),
-      registry_({{HKEY_LOCAL_MACHINE, "Software\\Zorvane Software"},
-                 {HKEY_CURRENT_USER, "Software\\Zorvane Software"},
-                 {HKEY_LOCAL_MACHINE,
-                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe"},
-                 {HKEY_LOCAL_MACHINE,
-                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velandrisca"}}),
-      installFolder_(work_.Join("Velandrisca")),
-      log_(work_.Join("standins.log")),
-      tempRoot_(ChosenTempRoot()),
-      listed_(ReadListing(places.distribution)) {
+    : places_(places), tempRoot_(ChosenTempRoot()), listed_(ReadListing(places.distribution)) {
   RemoveFolderTree(tempRoot_);
-  SetVariable("MIRVO_UNATTENDED", "1");
-  SetVariable("MIRVO_INSTALL_FOLDER", installFolder_.c_str());
-  SetVariable("MIRVO_STANDIN_LOG", log_.c_str());
 }
 
 LauncherRun::~LauncherRun() {
@@ -145,24 +129,13 @@ LauncherRun::~LauncherRun() {
     }
   }
   // launcher_ terminates the launcher itself if it still runs.
-  StopStartedPrograms();
-  for (const char* name : kVariables) SetEnvironmentVariableA(name, nullptr);
-  HKEY run;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                    KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
-    RegDeleteValueA(run, "MirvoRun");
-    RegCloseKey(run);
-  }
+  End();
   RemoveFolderTree(tempRoot_);
 }
 
-void LauncherRun::SetVariable(const char* name, const char* value) {
-  SetEnvironmentVariableA(name, value);
-}
+void LauncherRun::HoldEngine() { SetVariable("MIRVO_ENGINE_HOLD", WorkFile("release").c_str()); }
 
-void LauncherRun::HoldEngine() { SetVariable("MIRVO_ENGINE_HOLD", work_.Join("release").c_str()); }
-
-void LauncherRun::ReleaseEngine() { WriteFileBytes(work_.Join("release"), ""); }
+void LauncherRun::ReleaseEngine() { WriteFileBytes(WorkFile("release"), ""); }
 
 bool LauncherRun::Start() { return launcher_.Start(places_.launcher); }
 
@@ -185,15 +158,6 @@ HWND LauncherRun::WaitForEngineWindow(DWORD timeoutMs) const {
     if (engine != nullptr || GetTickCount() - start > timeoutMs) return engine;
     Sleep(20);
   }
-}
-
-bool LauncherRun::WaitForLogLine(const std::string& prefix, DWORD timeoutMs) const {
-  DWORD start = GetTickCount();
-  while (LogLinesStartingWith(prefix).empty()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
 }
 
 std::vector<unsigned> LauncherRun::ListedSizes() const {
@@ -224,39 +188,6 @@ std::vector<std::string> LauncherRun::ExpandedDifferences() const {
     }
   }
   return differ;
-}
-
-std::vector<std::string> LauncherRun::LogLines() const {
-  std::string text;
-  std::vector<std::string> lines;
-  if (!ReadFileBytes(log_, &text)) return lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> LauncherRun::LogLinesStartingWith(const std::string& prefix) const {
-  std::vector<std::string> found;
-  for (const std::string& line : LogLines())
-    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
-  return found;
-}
-
-// The application's stand-ins log "<program>\tstart\t<pid>\t..."; what the
-// last export started must not outlive the test.
-void LauncherRun::StopStartedPrograms() {
-  for (const std::string& line : LogLines()) {
-    size_t tab = line.find("\tstart\t");
-    if (tab == std::string::npos) continue;
-    DWORD id = strtoul(line.c_str() + tab + 7, nullptr, 10);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-    if (process == nullptr) continue;
-    TerminateProcess(process, 0);
-    CloseHandle(process);
-  }
 }
 
 ProgressSeen ReadProgressUntilGone(HWND dialog, DWORD timeoutMs) {

@@ -1,7 +1,6 @@
 #pragma once
 // One run of a built MirvoDst.exe against the stand-in setup, in a state of
-// its own: the product's registry places wiped, no temporary root left from
-// before, a log, an installation folder and the stand-ins' environment.
+// its own (see StandinEnvironment) with no temporary root left from before.
 #include <windows.h>
 
 #include <string>
@@ -9,8 +8,7 @@
 
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/process_tools.h"
-#include "tests/support/registry_fixture.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/standin_environment.h"
 
 namespace end_to_end {
 
@@ -31,15 +29,13 @@ BuildPlaces DeliveredLauncher();
 // folder), carrying the stand-in distribution except where it says.
 BuildPlaces VariantLauncher(const char* name);
 
-class LauncherRun {
+class LauncherRun : public test_support::StandinEnvironment {
  public:
   explicit LauncherRun(const BuildPlaces& places = DeliveredLauncher());
   ~LauncherRun();
   LauncherRun(const LauncherRun&) = delete;
   LauncherRun& operator=(const LauncherRun&) = delete;
 
-  // Sets a variable for the programs started from now on (null = unset).
-  void SetVariable(const char* name, const char* value);
   // The engine waits on its finish page until ReleaseEngine.
   void HoldEngine();
   void ReleaseEngine();
@@ -52,8 +48,6 @@ class LauncherRun {
   // The welcome dialog of this launcher (not of another one).
   test_support::DialogSeen WaitForWelcome(DWORD timeoutMs = 15000) const;
   HWND WaitForEngineWindow(DWORD timeoutMs) const;
-  // Waits until a log line starts with the prefix.
-  bool WaitForLogLine(const std::string& prefix, DWORD timeoutMs) const;
 
   // X:\~mirvo.tmp on the drive the launcher will choose (C: when none has room).
   const std::string& TempRoot() const { return tempRoot_; }
@@ -65,18 +59,8 @@ class LauncherRun {
   // Listed files missing under the temporary root or not byte-identical.
   std::vector<std::string> ExpandedDifferences() const;
 
-  std::vector<std::string> LogLines() const;
-  std::vector<std::string> LogLinesStartingWith(const std::string& prefix) const;
-  const std::string& InstallFolder() const { return installFolder_; }
-
  private:
-  void StopStartedPrograms();
-
   BuildPlaces places_;
-  test_support::RegistryFixture registry_;
-  test_support::TempFolder work_;
-  std::string installFolder_;
-  std::string log_;
   std::string tempRoot_;
   std::vector<std::string> listed_;
   test_support::ChildProcess launcher_;

@@ -14,15 +14,10 @@
 namespace migration_tests {
 namespace {
 
+using test_support::KeysOf;
 using test_support::RegDword;
 using test_support::RegText;
 using test_support::RegTree;
-
-std::set<std::string> KeysOf(const RegTree& tree) {
-  std::set<std::string> keys;
-  for (const auto& entry : tree) keys.insert(entry.first);
-  return keys;
-}
 
 RegTree ReadTree(HKEY root, const char* path) {
   RegTree tree;

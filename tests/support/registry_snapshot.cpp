@@ -149,4 +149,10 @@ size_t CountValues(const RegTree& tree) {
   return n;
 }
 
+std::set<std::string> KeysOf(const RegTree& tree) {
+  std::set<std::string> keys;
+  for (const auto& entry : tree) keys.insert(entry.first);
+  return keys;
+}
+
 }  // namespace test_support

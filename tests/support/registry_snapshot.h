@@ -6,6 +6,7 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace test_support {
@@ -39,5 +40,7 @@ RegValue RegDword(DWORD value);
 RegValue RegBytes(const std::string& bytes, DWORD type = REG_BINARY);
 
 size_t CountValues(const RegTree& tree);
+// The paths of the tree's keys.
+std::set<std::string> KeysOf(const RegTree& tree);
 
 }  // namespace test_support

@@ -1,0 +1,92 @@
+#include "tests/support/standin_environment.h"
+
+#include <stdlib.h>
+
+#include <sstream>
+
+namespace test_support {
+
+namespace {
+
+const char* const kVariables[] = {"MIRVO_UNATTENDED", "MIRVO_FINISH_OPTIONS", "MIRVO_ENGINE_MODE",
+                                  "MIRVO_ENGINE_HOLD", "MIRVO_INSTALL_FOLDER", "MIRVO_STANDIN_LOG"};
+
+}  // namespace
+
+StandinEnvironment::StandinEnvironment()
+    : registry_({{HKEY_LOCAL_MACHINE, "Software\\Zorvane Software"},
+                 {HKEY_CURRENT_USER, "Software\\Zorvane Software"},
+                 {HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe"},
+                 {HKEY_LOCAL_MACHINE,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velandrisca"}}),
+      installFolder_(work_.Join("Velandrisca")),
+      log_(work_.Join("standins.log")) {
+  SetVariable("MIRVO_UNATTENDED", "1");
+  SetVariable("MIRVO_INSTALL_FOLDER", installFolder_.c_str());
+  SetVariable("MIRVO_STANDIN_LOG", log_.c_str());
+}
+
+StandinEnvironment::~StandinEnvironment() { End(); }
+
+void StandinEnvironment::SetVariable(const char* name, const char* value) {
+  SetEnvironmentVariableA(name, value);
+}
+
+void StandinEnvironment::End() {
+  if (ended_) return;
+  ended_ = true;
+  StopStartedPrograms();
+  for (const char* name : kVariables) SetEnvironmentVariableA(name, nullptr);
+  HKEY run;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                    KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
+    RegDeleteValueA(run, "MirvoRun");
+    RegCloseKey(run);
+  }
+}
+
+std::vector<std::string> StandinEnvironment::LogLines() const {
+  std::string text;
+  std::vector<std::string> lines;
+  if (!ReadFileBytes(log_, &text)) return lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> StandinEnvironment::LogLinesStartingWith(
+    const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const std::string& line : LogLines())
+    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+  return found;
+}
+
+bool StandinEnvironment::WaitForLogLine(const std::string& prefix, DWORD timeoutMs) const {
+  DWORD start = GetTickCount();
+  while (LogLinesStartingWith(prefix).empty()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+// The application's stand-ins log "<program>\tstart\t<pid>\t..."; what the
+// last export started must not outlive the test.
+void StandinEnvironment::StopStartedPrograms() {
+  for (const std::string& line : LogLines()) {
+    size_t tab = line.find("\tstart\t");
+    if (tab == std::string::npos) continue;
+    DWORD id = strtoul(line.c_str() + tab + 7, nullptr, 10);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (process == nullptr) continue;
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  }
+}
+
+}  // namespace test_support
