@@ -12,6 +12,14 @@ if [ ! -f "$prefix/system.reg" ]; then
   wineserver -w
 fi
 
+# Wine links the user's Desktop, Documents and the like to the host's home
+# folder; the tests create and delete shortcuts there, so give the prefix
+# folders of its own. The timestamp file keeps Wine from restoring the links.
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
+done
+echo disable > "$prefix/.update-timestamp"
+
 reg=$(mktemp --suffix=.reg)
 {
   echo "REGEDIT4"
