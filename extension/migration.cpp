@@ -13,6 +13,7 @@
 #include "extension/migration_settings.h"
 #include "extension/migration_shortcuts.h"
 #include "extension/migration_uninstall.h"
+#include "extension/runner_control.h"
 #include "extension/setup_extension.h"
 
 namespace {
@@ -53,8 +54,10 @@ void RegisterFileTypes(const char* folder, char* pathBuffer) {
   if (FormatPath(pathBuffer, "%sZorvane.dll", folder)) RunFileTypeRegistration(pathBuffer, folder);
 }
 
-void AddRunnerAutostart(const char* folder, char* pathBuffer) {
-  if (FormatPath(pathBuffer, "\"%sMirvoRun.exe\"", folder)) SetRunnerAutostart(pathBuffer);
+// The same quoted path that the last export starts the runner with.
+void AddRunnerAutostart(const char* folder) {
+  char command[kProgramCommandLineSize];
+  if (BuildProgramCommandLine(folder, kRunnerFile, command)) SetRunnerAutostart(command);
 }
 
 // Only an installation that has the uninstall extension gets it chained in.
@@ -84,7 +87,7 @@ int __stdcall ModifyVelandriscaRegistry(HWND, int*, char* text) {
   RemoveOldShortcuts();                               // 7.
   ResetDataFileAttributes(folder, pathBuffer);        // 8.
   RegisterFileTypes(folder, pathBuffer);              // 9.
-  AddRunnerAutostart(folder, pathBuffer);             // 10.
+  AddRunnerAutostart(folder);                         // 10.
   ChainInstalledUninstallExtension(folder, pathBuffer);  // 11.
   StoreInstallPath(folder);                           // 12.
   return kMigrated;                                   // 13. buffers freed on the way out

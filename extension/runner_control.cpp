@@ -12,13 +12,13 @@ constexpr int kArgumentError = -1;
 // WinExec returns only once the started program waits for input (or after
 // 30 s), so the programs come up in the order they are started.
 void StartProgram(const char* folder, const char* file) {
-  char commandLine[kCommandLineSize];
+  char commandLine[kProgramCommandLineSize];
   if (!BuildProgramCommandLine(folder, file, commandLine)) return;
   WinExec(commandLine, SW_SHOWNORMAL);
 }
 
 void OpenReadme(const char* folder) {
-  char path[kCommandLineSize];
+  char path[kProgramCommandLineSize];
   if (!BoundedFormat(path, sizeof path, "%s%s", folder, kReadmeFile)) return;
   ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -26,7 +26,7 @@ void OpenReadme(const char* folder) {
 }  // namespace
 
 bool BuildProgramCommandLine(const char* folder, const char* file,
-                             char (&commandLine)[kCommandLineSize]) {
+                             char (&commandLine)[kProgramCommandLineSize]) {
   return BoundedFormat(commandLine, sizeof commandLine, "\"%s%s\"", folder, file);
 }
 

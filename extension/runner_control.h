@@ -13,10 +13,10 @@ constexpr const char kApplicationFile[] = "Mirvo.exe";
 constexpr const char kRunnerFile[] = "MirvoRun.exe";
 constexpr const char kReadmeFile[] = "Readme.txt";
 
-constexpr size_t kCommandLineSize = 796;
+constexpr size_t kProgramCommandLineSize = 796;
 
 // "\"<folder><file>\"": the program's full path in double quotes, no
 // arguments; folder already ends with a backslash. This is also the command
 // line that starts the runner with Windows.
 bool BuildProgramCommandLine(const char* folder, const char* file,
-                             char (&commandLine)[kCommandLineSize]);
+                             char (&commandLine)[kProgramCommandLineSize]);

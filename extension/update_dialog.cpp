@@ -35,7 +35,7 @@ void ShowAndPaint(HWND dialog) {
 void RunUpdate(HWND dialog) {
   ShowAndPaint(dialog);
   char updaterPath[MAX_PATH];
-  char commandLine[kCommandLineSize];
+  char commandLine[kUpdaterCommandLineSize];
   bool ready = GetUpdaterPath(updaterPath) && BuildUpdaterCommandLine(updaterPath, commandLine);
   if (ready) {
     WaitCursor wait;

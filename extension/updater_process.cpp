@@ -27,11 +27,11 @@ bool GetUpdaterPath(char (&path)[MAX_PATH]) {
   return UpdaterPathFromLibraryPath(path);
 }
 
-bool BuildUpdaterCommandLine(const char* updaterPath, char (&out)[kCommandLineSize]) {
-  return BoundedFormat(out, kCommandLineSize, "\"%s\" /r:n /q:a", updaterPath);
+bool BuildUpdaterCommandLine(const char* updaterPath, char (&out)[kUpdaterCommandLineSize]) {
+  return BoundedFormat(out, kUpdaterCommandLineSize, "\"%s\" /r:n /q:a", updaterPath);
 }
 
-void RunUpdaterAndWait(char (&commandLine)[kCommandLineSize]) {
+void RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]) {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 constexpr const char kUpdaterFileName[] = "40comupd.exe";
-constexpr size_t kCommandLineSize = 388;
+constexpr size_t kUpdaterCommandLineSize = 388;
 
 // Turns the library's own path into the updater's by overwriting its last 10
 // characters (the length of "VlInst.dll") with "40comupd.exe". The result is
@@ -17,9 +17,9 @@ bool UpdaterPathFromLibraryPath(char (&path)[MAX_PATH]);
 bool GetUpdaterPath(char (&path)[MAX_PATH]);
 
 // "\"<updater path>\" /r:n /q:a" into out. False when it does not fit.
-bool BuildUpdaterCommandLine(const char* updaterPath, char (&out)[kCommandLineSize]);
+bool BuildUpdaterCommandLine(const char* updaterPath, char (&out)[kUpdaterCommandLineSize]);
 
 // Starts the command line and waits for the process to end, without a time
 // limit. Nothing happens when it cannot be started; its exit code is not
 // looked at.
-void RunUpdaterAndWait(char (&commandLine)[kCommandLineSize]);
+void RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]);

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UpdaterPathCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdaterCommandLine, QuotesThePathAndAddsTheSwitches) {
-  Guarded<kCommandLineSize> line;
+  Guarded<kUpdaterCommandLineSize> line;
   ASSERT_TRUE(BuildUpdaterCommandLine("C:\\Temp\\Setup\\40comupd.exe", line.text));
   EXPECT_STREQ(line.text, "\"C:\\Temp\\Setup\\40comupd.exe\" /r:n /q:a");
   EXPECT_TRUE(line.GuardIntact());
@@ -114,7 +114,7 @@ TEST(UpdaterCommandLine, QuotesThePathAndAddsTheSwitches) {
 
 TEST(UpdaterCommandLine, LongestUpdaterPathFits) {
   std::string updater = PathOfLength(259, "\\40comupd.exe");
-  Guarded<kCommandLineSize> line;
+  Guarded<kUpdaterCommandLineSize> line;
   ASSERT_TRUE(BuildUpdaterCommandLine(updater.c_str(), line.text));
   EXPECT_EQ(std::string(line.text), "\"" + updater + "\" /r:n /q:a");
   EXPECT_TRUE(line.GuardIntact());
