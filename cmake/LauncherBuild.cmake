@@ -64,8 +64,12 @@ function(mirvo_launcher_code code manifest)
     VERBATIM)
   add_custom_target(${code}_pack DEPENDS ${generated})
 
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/launcher/*.cpp)
-  list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/launcher/entry.cpp)
+  # Every folder of the launcher but the program's entry and its own program
+  # start, which only MirvoDst.exe links.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/launcher/*.cpp)
+  list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/launcher/entry.cpp
+       ${CMAKE_SOURCE_DIR}/launcher/runtime/program_start.cpp
+       ${CMAKE_SOURCE_DIR}/launcher/runtime/startup_parts.cpp)
   add_library(${code} STATIC ${sources})
   add_dependencies(${code} ${code}_pack)
   target_include_directories(${code} PUBLIC ${CMAKE_SOURCE_DIR} ${gen})

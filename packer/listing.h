@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/distributive_limits.h"
+#include "launcher/payload/distributive_limits.h"
 
 struct ListedFile {
   std::string name;    // file name inside its folder
@@ -29,7 +29,7 @@ struct Listing {
 
 // Every file gets a resource id from kFirstDistributiveResourceId up; the
 // limits of what the launcher can carry (kMaxDistributiveFiles,
-// kMaxDistributiveBytes) are explained in launcher/distributive_limits.h.
+// kMaxDistributiveBytes) are explained in launcher/payload/distributive_limits.h.
 
 // Reads the listing and checks it and every limit from the files' sizes
 // alone, without reading a file's bytes. On a refusal returns false and puts

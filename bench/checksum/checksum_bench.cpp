@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "bench/support/bench_measure.h"
-#include "launcher/distributive_checksum.h"
+#include "launcher/payload/distributive_checksum.h"
 
 namespace {
 

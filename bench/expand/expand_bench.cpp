@@ -13,9 +13,9 @@
 
 #include "bench/support/bench_drive.h"
 #include "bench/support/bench_measure.h"
-#include "launcher/distributive_checksum.h"
-#include "launcher/distributive_manifest.h"
-#include "launcher/expand.h"
+#include "launcher/payload/distributive_checksum.h"
+#include "launcher/payload/distributive_manifest.h"
+#include "launcher/payload/expand.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 

@@ -9,8 +9,8 @@
 
 #include "bench/support/bench_drive.h"
 #include "bench/support/bench_measure.h"
-#include "launcher/distributive.h"
-#include "launcher/expand.h"
+#include "launcher/payload/distributive.h"
+#include "launcher/payload/expand.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 

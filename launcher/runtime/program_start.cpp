@@ -3,7 +3,7 @@
 // a copy planted next to the download would be loaded), and none of the
 // runtime's start-up code, which the launcher does not need. This file gives
 // the program its entry point, runs the static constructors and the exit
-// handlers (launcher::root's destructor is one), and provides the few C
+// handlers (launcher::state.root's destructor is one), and provides the few C
 // functions the launcher's code calls. Linked only into the program; test
 // programs link the same launcher code with the normal runtime.
 #include <windows.h>

@@ -33,20 +33,30 @@ void ExitHandlers::RunAll() {
   }
 }
 
-int FormatBounded(char* out, size_t size, const char* format, va_list args) {
-  // wvsprintfA writes at most 1024 bytes, the terminator included.
+int FormatBoundedWith(SystemFormat system, char* out, size_t size, const char* format,
+                      va_list args) {
+  // The system writes at most 1024 bytes, the terminator included.
   char text[kSystemFormatLimit + 1];
-  int length = wvsprintfA(text, format, args);
-  if (length < 0) length = 0;
-  size_t n = static_cast<size_t>(length);
+  text[kSystemFormatLimit - 1] = '\0';
+  text[kSystemFormatLimit] = '\0';
+  const int result = system(text, format, args);
+  // What it wrote, whatever its count says: Windows counts the characters,
+  // Wine counts the terminator too once it had to stop.
+  size_t n = 0;
+  if (result > 0) {
+    while (n < kSystemFormatLimit - 1 && text[n] != '\0') ++n;
+  }
   size_t copied = n < size ? n : size;
   for (size_t i = 0; i < copied; ++i) out[i] = text[i];
-  if (n >= kSystemFormatLimit - 1) return -1;  // wvsprintfA's own limit may have cut it
-  if (n < size) {
-    out[n] = '\0';
-    return length;
-  }
-  return n == size ? length : -1;
+  // Ended within the buffer wherever it has room for the terminator, cut or not.
+  if (n < size) out[n] = '\0';
+  if (n >= kSystemFormatLimit - 1) return -1;  // the system's own limit may have cut it
+  if (n < size) return static_cast<int>(n);
+  return n == size ? static_cast<int>(n) : -1;
+}
+
+int FormatBounded(char* out, size_t size, const char* format, va_list args) {
+  return FormatBoundedWith(wvsprintfA, out, size, format, args);
 }
 
 }  // namespace launcher_runtime

@@ -35,7 +35,15 @@ class ExitHandlers {
 // l, width, precision, '-', '0', '#'). Writes at most `size` characters;
 // returns the length when it fitted with room for the terminator, `size` when
 // it fitted exactly (no terminator), -1 when it was cut. wvsprintfA stops at
-// 1023 characters, so a text that long or longer is reported as cut.
+// 1023 characters, so a text that long or longer is reported as cut; a
+// buffer with room for more than those 1023 then holds them terminated.
 int FormatBounded(char* out, size_t size, const char* format, va_list args);
+
+// FormatBounded over another formatter of wvsprintfA's kind, so that both
+// ways of counting a cut text (Windows: the characters stored; Wine: those
+// and the terminator) can be tried.
+using SystemFormat = int(__stdcall*)(char* out, const char* format, va_list args);
+int FormatBoundedWith(SystemFormat system, char* out, size_t size, const char* format,
+                      va_list args);
 
 }  // namespace launcher_runtime

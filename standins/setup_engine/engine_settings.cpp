@@ -32,6 +32,7 @@ void ReadEngineSettings(EngineSettings* settings) {
   if (ReadVariable("MIRVO_ENGINE_MODE", text, sizeof text) && _strnicmp(text, "late:", 5) == 0)
     settings->lateMs = static_cast<DWORD>(atoi(text + 5));
   ReadVariable("MIRVO_ENGINE_HOLD", settings->holdFile, sizeof settings->holdFile);
+  ReadVariable("MIRVO_ENGINE_KEEP_OPEN", settings->keepOpen, sizeof settings->keepOpen);
   if (!ReadVariable("MIRVO_INSTALL_FOLDER", settings->installFolder,
                     sizeof settings->installFolder))
     BoundedCopy(settings->installFolder, kDefaultInstallFolder);

@@ -4,6 +4,9 @@
 //   MIRVO_FINISH_OPTIONS=n   the finish page's choices (1 start, 2 readme)
 //   MIRVO_ENGINE_MODE=late:<ms>  wait that long before showing the window
 //   MIRVO_ENGINE_HOLD=<file> keep the finish page until the file exists
+//   MIRVO_ENGINE_KEEP_OPEN=<name>  keep that file of the source folder open
+//                            (read sharing only) while the script runs, as
+//                            an engine keeps a cabinet open while it reads it
 //   MIRVO_INSTALL_FOLDER=<folder>  folder when no earlier one is reported
 // and from its arguments after the source folder (what SETUP.EXE was given):
 //   -s (or /s, any case)     silent: no window shown, no pages, no boxes; the
@@ -20,6 +23,7 @@ struct EngineSettings {
   int finishOptions = -1;  // -1 = not given
   DWORD lateMs = 0;
   char holdFile[MAX_PATH] = {};
+  char keepOpen[MAX_PATH] = {};
   char installFolder[MAX_PATH] = {};
 };
 

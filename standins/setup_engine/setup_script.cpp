@@ -32,12 +32,38 @@ void WaitForHold(const EngineSettings& settings) {
   }
 }
 
+// The file of the source folder that the settings name, held open with read
+// sharing only for as long as the script runs, as an engine holds a cabinet
+// it reads from.
+class KeptOpen {
+ public:
+  KeptOpen(const EngineSettings& settings, const char* source) {
+    char path[MAX_PATH];
+    if (settings.keepOpen[0] == '\0' ||
+        !BoundedFormat(path, sizeof path, "%s\\%s", source, settings.keepOpen)) {
+      return;
+    }
+    handle_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    LogLine("engine: %s %s", handle_ != INVALID_HANDLE_VALUE ? "keeps open" : "cannot open", path);
+  }
+  ~KeptOpen() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  KeptOpen(const KeptOpen&) = delete;
+  KeptOpen& operator=(const KeptOpen&) = delete;
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
 }  // namespace
 
 int RunSetupScript(EngineWindow& window, const EngineSettings& settings,
                    const ExtensionLibrary& extension, const char* source) {
   HWND owner = window.Handle();
   int unused = 0;
+  const KeptOpen kept(settings, source);
 
   // 1. Is the application running, which earlier version is installed, where.
   window.SetStatus("Checking for an earlier installation...");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "distributive_totals.h"
-#include "launcher/drive_choice.h"
+#include "launcher/temp_root/drive_choice.h"
 #include "tests/end_to_end/launcher_run.h"
 #include "tests/end_to_end/root_tree.h"
 

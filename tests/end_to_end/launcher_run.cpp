@@ -3,8 +3,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "launcher/drive_choice.h"
-#include "launcher/temp_root.h"
+#include "launcher/temp_root/drive_choice.h"
+#include "launcher/temp_root/temp_root.h"
 #include "tests/support/distribution_listing.h"
 
 namespace end_to_end {

@@ -3,7 +3,7 @@
 // Exit code 0 when a comctl32 was loaded.
 #include <windows.h>
 
-#include "launcher/library_search.h"
+#include "launcher/start/library_search.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   if (lstrcmpA(commandLine, "restricted") == 0) RestrictLibrarySearch();

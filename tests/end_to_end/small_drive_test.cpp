@@ -2,7 +2,7 @@
 // small_drive_prefix.sh): no drive has room, and the launcher asks.
 #include <gtest/gtest.h>
 
-#include "launcher/drive_choice.h"
+#include "launcher/temp_root/drive_choice.h"
 #include "tests/end_to_end/launcher_run.h"
 
 namespace end_to_end {
@@ -49,6 +49,27 @@ TEST(NoDriveHasRoom, CancelOnTheQuestionEndsWithNothingWritten) {
   EXPECT_EQ(exitCode, 0u);
   EXPECT_FALSE(FolderExists("C:\\~mirvo.tmp"));
   EXPECT_TRUE(run.LogLines().empty());
+}
+
+// A Cancel posted to the dialog while its question is open (the box's own
+// loop dispatches it) is the answer Cancel: the OK given after it starts
+// nothing, and the dialog ends only once the question is answered.
+TEST(NoDriveHasRoom, ACancelWhileTheQuestionIsOpenIsItsAnswerWhateverTheBoxIsAnsweredWith) {
+  LauncherRun run(LauncherOnDriveY());
+  HWND welcome = nullptr;
+  DialogSeen box = AskedForNoRoom(run, &welcome);
+  ASSERT_TRUE(box.found);
+  ASSERT_TRUE(PostMessageA(welcome, WM_COMMAND, IDCANCEL, 0));
+  // The Cancel is handled by the box's loop; the dialog stays while it is open.
+  Sleep(500);
+  EXPECT_TRUE(IsWindow(welcome) && IsWindowVisible(welcome)) << "the dialog ended under its question";
+  ClickButton(box.window, IDOK);
+
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_FALSE(FolderExists("C:\\~mirvo.tmp")) << "nothing written";
+  EXPECT_TRUE(run.LogLines().empty()) << "nothing started";
 }
 
 TEST(NoDriveHasRoom, OkOnTheQuestionExpandsToDriveCAndRunsTheSetup) {

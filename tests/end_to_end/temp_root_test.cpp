@@ -60,7 +60,7 @@ TEST(LeftoverRoot, AnOldTreeWithFilesOfItsOwnIsReplacedByExactlyTheDistribution)
   EXPECT_FALSE(FolderExists(root));
 }
 
-TEST(LeftoverRoot, AFileInItHeldOpenStopsWithTheMessageAndEverythingElseGoes) {
+TEST(LeftoverRoot, AFileInItHeldOpenStopsWithTheMessageAndNothingOfItGoes) {
   LauncherRun run;
   const std::string root = run.TempRoot();
   ASSERT_NO_FATAL_FAILURE(Plant(root, {{"disk1"},
@@ -76,11 +76,54 @@ TEST(LeftoverRoot, AFileInItHeldOpenStopsWithTheMessageAndEverythingElseGoes) {
   ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(run, &welcome));
   ASSERT_NO_FATAL_FAILURE(ExpectRootRefused(run, welcome));
 
-  // The clearing went as far as it could: only the file in use and the
-  // folders holding it stay, and nothing was written.
-  EXPECT_EQ(TreeBelow(root), (Paths{"disk1", "disk1\\SETUP.INI"}));
+  // A file in use may be a running setup's: the whole tree stays as it was,
+  // and nothing was written.
+  EXPECT_EQ(TreeBelow(root), (Paths{"disk1", "disk1\\SETUP.INI", "disk1\\os.dat", "disk2",
+                                    "disk2\\data2.cab", "notes.txt"}));
   std::string bytes;
   EXPECT_TRUE(ReadFileBytes(root + "\\disk1\\SETUP.INI", &bytes) && bytes == "held");
+  EXPECT_TRUE(ReadFileBytes(root + "\\disk1\\os.dat", &bytes) && bytes == "old");
+}
+
+// A user kills a launcher whose setup runs (from the task list, thinking it
+// hangs) and starts it again at once: the root's claim ended with the first
+// one, but the setup still reads its files, so the second launcher must
+// leave every one of them.
+TEST(KilledLauncher, ASecondLauncherLeavesTheOrphanedSetupEveryFileItWasGiven) {
+  LauncherRun first;
+  first.SetVariable("MIRVO_ENGINE_KEEP_OPEN", "data1.cab");
+  ASSERT_NO_FATAL_FAILURE(StartUntilTheHeldEngine(first, kSetupTimeout));
+  ASSERT_TRUE(first.WaitForLogLine("engine: keeps open", 15000));
+  const std::string root = first.TempRoot();
+  const Paths expanded = TreeBelow(root);
+  ASSERT_EQ(expanded, ExpansionPaths(first.ListedFiles()));
+
+  {
+    HANDLE launcher = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, first.ProcessId());
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_TRUE(TerminateProcess(launcher, 1));
+    EXPECT_EQ(WaitForSingleObject(launcher, 15000), WAIT_OBJECT_0);
+    CloseHandle(launcher);
+  }
+  ChildProcess second;
+  ASSERT_TRUE(second.Start(DeliveredLauncher().launcher));
+  DialogSeen secondWelcome = WaitForDialogOfProcess(kWelcomeCaption, second.Id());
+  ASSERT_TRUE(secondWelcome.found);
+  ClickButton(secondWelcome.window, IDOK);
+  DialogSeen box = WaitForLauncherBox(second.Id(), 30000);
+  ASSERT_TRUE(box.found);
+  EXPECT_EQ(box.text, kCannotCreateRoot);
+  ClickButton(box.window, IDOK);
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(second.Wait(15000, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+
+  EXPECT_EQ(TreeBelow(root), expanded);
+  EXPECT_EQ(first.ExpandedDifferences(), std::vector<std::string>{});
+  // The orphaned setup runs to its end with its files.
+  first.ReleaseEngine();
+  ASSERT_TRUE(first.WaitForLogLine("engine: finished", kSetupTimeout));
+  EXPECT_EQ(first.LogLinesStartingWith("setup: started").size(), 1u) << "only one setup ran";
 }
 
 TEST(LeftoverRoot, Disk1ALinkToAnotherFolderLeavesThatFoldersFilesAlone) {

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "launcher/distributive.h"
-#include "launcher/drive_choice.h"
-#include "launcher/launcher_state.h"
-#include "launcher/remove_tree.h"
-#include "launcher/welcome_dialog.h"
+#include "launcher/payload/distributive.h"
+#include "launcher/temp_root/drive_choice.h"
+#include "launcher/run/run_state.h"
+#include "launcher/payload/remove_tree.h"
+#include "launcher/interactive/welcome_dialog.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/distribution_listing.h"
 #include "tests/support/launcher_texts.h"
@@ -89,7 +89,7 @@ std::vector<std::string> ExpansionDifferences() {
 
 size_t TopNodes() {
   size_t count = 0;
-  for (const DistributiveNode* node = launcher::root.top.head; node; node = node->next) ++count;
+  for (const DistributiveNode* node = launcher::state.root.top.head; node; node = node->next) ++count;
   return count;
 }
 
@@ -120,13 +120,13 @@ class NextReentry : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitCommonControls();
-    launcher::module = LoadLibraryExA(kLauncher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    launcher::distributiveMessage = RegisterWindowMessageA("MIRVOMSG_DST");
+    launcher::state.module = LoadLibraryExA(kLauncher.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    launcher::state.distributiveMessage = RegisterWindowMessageA("MIRVOMSG_DST");
     markerTaken = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   }
 
   void SetUp() override {
-    ASSERT_NE(launcher::module, nullptr) << kLauncher;
+    ASSERT_NE(launcher::state.module, nullptr) << kLauncher;
     ASSERT_EQ(ChooseTempDrive(), -1) << "the prefix must have no drive with room";
     RemoveFolderTree(kTempRoot);
     ResetRoot();
@@ -136,8 +136,8 @@ class NextReentry : public testing::Test {
     ResetRoot();
   }
   static void ResetRoot() {
-    DestroyDistributiveList(launcher::root.top);
-    launcher::root.tempDrive = -1;
+    DestroyDistributiveList(launcher::state.root.top);
+    launcher::state.root.tempDrive = -1;
     positions.clear();
   }
 };
@@ -193,13 +193,13 @@ TEST_F(NextReentry, ASecondNextWhileTheQuestionIsOpenDoesNothing) {
 
     if (order.first == IDOK) {
       EXPECT_EQ(result, kDialogExpanded);
-      EXPECT_EQ(launcher::root.tempDrive, 2);
+      EXPECT_EQ(launcher::state.root.tempDrive, 2);
       EXPECT_EQ(ExpansionsShown(), 1);
       EXPECT_EQ(ExpansionDifferences(), std::vector<std::string>{});
-      EXPECT_TRUE(RemoveTree(launcher::root.top, kTempRoot));
+      EXPECT_TRUE(RemoveTree(launcher::state.root.top, kTempRoot));
     } else {
       EXPECT_EQ(result, kDialogCancelled);
-      EXPECT_EQ(launcher::root.tempDrive, -1);
+      EXPECT_EQ(launcher::state.root.tempDrive, -1);
     }
     if (result == kDialogCancelled) {
       EXPECT_FALSE(FolderExists(kTempRoot)) << "nothing is left when the dialog ends with 2";

@@ -1,7 +1,7 @@
 // The progress bar position for the expansion counters.
 #include <gtest/gtest.h>
 
-#include "launcher/progress_callback.h"
+#include "launcher/interactive/progress_callback.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "launcher/launcher_state.h"
-#include "launcher/single_instance.h"
-#include "launcher/start_guard.h"
+#include "launcher/run/run_state.h"
+#include "launcher/start/single_instance.h"
+#include "launcher/start/start_guard.h"
 #include "tests/support/test_thread.h"
 #include "tests/support/window_order.h"
 
@@ -209,10 +209,10 @@ TEST(FindAnsweringWindow, FindsTheRunningLauncherBehindAHungWindow) {
 // real launcher of the prefix ever takes a window of this test for its peer.
 class ProbeMessageAsLaunchers {
  public:
-  ProbeMessageAsLaunchers() : old_(launcher::distributiveMessage) {
-    launcher::distributiveMessage = ProbeMessage();
+  ProbeMessageAsLaunchers() : old_(launcher::state.distributiveMessage) {
+    launcher::state.distributiveMessage = ProbeMessage();
   }
-  ~ProbeMessageAsLaunchers() { launcher::distributiveMessage = old_; }
+  ~ProbeMessageAsLaunchers() { launcher::state.distributiveMessage = old_; }
   ProbeMessageAsLaunchers(const ProbeMessageAsLaunchers&) = delete;
   ProbeMessageAsLaunchers& operator=(const ProbeMessageAsLaunchers&) = delete;
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "common/center_on_screen.h"
-#include "launcher/launcher_state.h"
-#include "launcher/welcome_dialog.h"
-#include "launcher/welcome_dialog_state.h"
+#include "launcher/run/run_state.h"
+#include "launcher/interactive/welcome_dialog.h"
+#include "launcher/interactive/welcome_dialog_state.h"
 #include "tests/support/dialog_answerer.h"
 
 using namespace test_support;
@@ -46,8 +46,8 @@ class WelcomeDialog : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InitCommonControls();
-    launcher::module = GetModuleHandleA(nullptr);
-    launcher::distributiveMessage = RegisterWindowMessageA("MIRVOMSG_DST");
+    launcher::state.module = GetModuleHandleA(nullptr);
+    launcher::state.distributiveMessage = RegisterWindowMessageA("MIRVOMSG_DST");
   }
 
   // Runs the dialog modally on this thread; `drive` gets the shown dialog on
@@ -111,8 +111,8 @@ TEST_F(WelcomeDialog, EndsWithTwoWhileIdleAndBuildsNothing) {
     });
     EXPECT_EQ(result, kDialogCancelled) << ending.name;
     EXPECT_TRUE(gone) << ending.name;
-    EXPECT_EQ(launcher::root.top.head, nullptr) << ending.name;
-    EXPECT_EQ(launcher::root.tempDrive, -1) << ending.name;
+    EXPECT_EQ(launcher::state.root.top.head, nullptr) << ending.name;
+    EXPECT_EQ(launcher::state.root.tempDrive, -1) << ending.name;
   }
 }
 
@@ -126,8 +126,8 @@ TEST_F(WelcomeDialog, AnswersTheLaunchersMessageAndComesToTheFront) {
                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetForegroundWindow(other);
     foregroundBefore = GetForegroundWindow();
-    answerToOtherWParam = SendMessageA(dialog, launcher::distributiveMessage, 1, 0);
-    answer = SendMessageA(dialog, launcher::distributiveMessage, 0, 0);
+    answerToOtherWParam = SendMessageA(dialog, launcher::state.distributiveMessage, 1, 0);
+    answer = SendMessageA(dialog, launcher::state.distributiveMessage, 0, 0);
     foregroundAfter = GetForegroundWindow();
     DestroyWindow(other);
     ClickButton(dialog, IDCANCEL);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "distributive_totals.h"
-#include "launcher/drive_choice.h"
+#include "launcher/temp_root/drive_choice.h"
 #include "tests/support/case_name.h"
 
 namespace {

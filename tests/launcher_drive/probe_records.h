@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "launcher/drive_choice.h"
+#include "launcher/temp_root/drive_choice.h"
 
 namespace drive_tests {
 

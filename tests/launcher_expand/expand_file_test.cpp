@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "launcher/expand.h"
+#include "launcher/payload/expand.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/distributive_manifest.h"
-#include "launcher/expand.h"
+#include "launcher/payload/distributive_manifest.h"
+#include "launcher/payload/expand.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"

@@ -1,6 +1,6 @@
 #include "tests/launcher_remove/expanded_tree.h"
 
-#include "launcher/distributive_manifest.h"
+#include "launcher/payload/distributive_manifest.h"
 
 namespace remove_tests {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ascii_name.h"
-#include "launcher/remove_tree.h"
+#include "launcher/payload/remove_tree.h"
 #include "tests/launcher_remove/expanded_tree.h"
 #include "tests/launcher_remove/turkish_locale.h"
 

@@ -2,7 +2,7 @@
 // apart so that they run alongside the other tests.
 #include <gtest/gtest.h>
 
-#include "launcher/remove_tree.h"
+#include "launcher/payload/remove_tree.h"
 #include "tests/launcher_remove/expanded_tree.h"
 #include "tests/launcher_remove/turkish_locale.h"
 

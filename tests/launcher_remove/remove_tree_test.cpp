@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <ostream>
 
-#include "launcher/remove_tree.h"
+#include "launcher/payload/remove_tree.h"
 #include "tests/launcher_remove/expanded_tree.h"
 #include "tests/support/case_name.h"
 

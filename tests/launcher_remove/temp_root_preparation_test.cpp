@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "common/bounded_text.h"
-#include "launcher/temp_root_claim.h"
-#include "launcher/temp_root_clearing.h"
-#include "launcher/temp_root_security.h"
+#include "launcher/temp_root/claim.h"
+#include "launcher/temp_root/clearing.h"
+#include "launcher/temp_root/security.h"
 #include "tests/launcher_remove/expanded_tree.h"
 #include "tests/support/expected_family.h"
 #include "tests/support/held_open.h"
@@ -171,36 +171,119 @@ TEST_F(TempRootClearing, RemovesALeftoverTreeWithFilesTheManifestDoesNotName) {
                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   ASSERT_TRUE(SetFileAttributesA(At("~mirvo.tmp\\locked").c_str(), FILE_ATTRIBUTE_READONLY));
 
-  EXPECT_TRUE(ClearTempRoot(root_.c_str()));
+  EXPECT_EQ(ClearTempRoot(root_.c_str()), ClearOutcome::kCleared);
   EXPECT_EQ(Remaining(base_.Path()), Paths{});
 }
 
 TEST_F(TempRootClearing, WithoutARootHasNothingToDo) {
-  EXPECT_TRUE(ClearTempRoot(root_.c_str()));
+  EXPECT_EQ(ClearTempRoot(root_.c_str()), ClearOutcome::kCleared);
   EXPECT_EQ(Remaining(base_.Path()), Paths{});
 }
 
 TEST_F(TempRootClearing, LeavesARootThatIsAFileAsItIs) {
   Write("~mirvo.tmp", "a user's own file");
-  EXPECT_FALSE(ClearTempRoot(root_.c_str()));
+  EXPECT_EQ(ClearTempRoot(root_.c_str()), ClearOutcome::kRemains);
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(root_, &bytes));
   EXPECT_EQ(bytes, "a user's own file");
 }
 
-TEST_F(TempRootClearing, RemovesAllButAFileHeldOpenAndItsFolders) {
+// A setup whose launcher was killed still reads its files: the clearing
+// finds one of them open and removes nothing at all, so the setup goes on
+// with every file it was given.
+TEST_F(TempRootClearing, AFileHeldOpenKeepsTheWholeTree) {
   Folder("~mirvo.tmp");
   Folder("~mirvo.tmp\\disk1");
   Folder("~mirvo.tmp\\disk2");
   Write("~mirvo.tmp\\disk1\\SETUP.INI");
   Write("~mirvo.tmp\\disk1\\os.dat");
   Write("~mirvo.tmp\\disk2\\data2.cab");
-  test_support::HeldOpen held(At("~mirvo.tmp\\disk1\\SETUP.INI"));
+  test_support::HeldOpen held(At("~mirvo.tmp\\disk2\\data2.cab"));
   ASSERT_TRUE(held.Held());
 
-  EXPECT_FALSE(ClearTempRoot(root_.c_str()));
+  EXPECT_EQ(ClearTempRoot(root_.c_str()), ClearOutcome::kInUse);
   EXPECT_EQ(Remaining(base_.Path()),
-            (Paths{"~mirvo.tmp", "~mirvo.tmp\\disk1", "~mirvo.tmp\\disk1\\SETUP.INI"}));
+            (Paths{"~mirvo.tmp", "~mirvo.tmp\\disk1", "~mirvo.tmp\\disk1\\SETUP.INI",
+                   "~mirvo.tmp\\disk1\\os.dat", "~mirvo.tmp\\disk2",
+                   "~mirvo.tmp\\disk2\\data2.cab"}));
+}
+
+// Names of full-width dots and backslash (U+FF0E U+FF0E U+FF3C), which an
+// ANSI listing turns into "..\\victim": joined into a path they would name the
+// folder and the file beside the root. Planted with the wide calls, as any
+// user who made the root before could.
+TEST_F(TempRootClearing, LookAlikeNamesNeverReachWhatTheyLookLike) {
+  const std::wstring lookAlike = L"\xFF0E\xFF0E\xFF3C";
+  Folder("victim");
+  Write("victim\\photo.jpg", "photo");
+  Write("victim.txt", "a file beside the root");
+  Folder("~mirvo.tmp");
+  const std::wstring root(root_.begin(), root_.end());
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\" + lookAlike + L"victim").c_str(), nullptr));
+  HANDLE file = CreateFileW((root + L"\\" + lookAlike + L"victim.txt").c_str(), GENERIC_WRITE, 0,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  Write("~mirvo.tmp\\leftover.txt");
+
+  const ClearOutcome outcome = ClearTempRoot(root_.c_str());
+
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(At("victim\\photo.jpg"), &bytes) && bytes == "photo");
+  EXPECT_TRUE(ReadFileBytes(At("victim.txt"), &bytes) && bytes == "a file beside the root");
+  if (test_support::ReportsNineX()) {
+    // ANSI only: a name is acted on only where it can be as itself (its
+    // short name, which the listing gives in plain ASCII, names the same
+    // entry); otherwise nothing goes at all.
+    EXPECT_NE(outcome, ClearOutcome::kInUse);
+    if (outcome == ClearOutcome::kCleared) {
+      EXPECT_FALSE(FolderExists(root_));
+    } else {
+      EXPECT_TRUE(FileExists(At("~mirvo.tmp\\leftover.txt"))) << "nothing goes when something stays";
+    }
+    printf("[ measured ] 9x family: %s\n", outcome == ClearOutcome::kCleared
+                                               ? "removed by their short names"
+                                               : "refused, nothing removed");
+  } else {
+    // Listed and removed by their wide names: gone as themselves.
+    EXPECT_EQ(outcome, ClearOutcome::kCleared);
+    EXPECT_FALSE(FolderExists(root_));
+  }
+  EXPECT_TRUE(Remaining(base_.Path()).count("victim\\photo.jpg"));
+  test_support::RemoveFolderTree(root_);
+}
+
+// A hard link in the root to a read-only file elsewhere: the flag belongs to
+// the file, so clearing it for the link would make the other file writable.
+TEST_F(TempRootClearing, AReadOnlyFileWithAnotherNameKeepsItsFlagAndTheRootStays) {
+  Write("outside.txt", "read-only elsewhere");
+  ASSERT_TRUE(SetFileAttributesA(At("outside.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  Folder("~mirvo.tmp");
+  Write("~mirvo.tmp\\leftover.txt");
+  ASSERT_TRUE(CreateHardLinkA(At("~mirvo.tmp\\link.txt").c_str(), At("outside.txt").c_str(),
+                              nullptr));
+
+  EXPECT_EQ(ClearTempRoot(root_.c_str()), ClearOutcome::kRemains);
+
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(At("outside.txt"), &bytes) && bytes == "read-only elsewhere");
+  EXPECT_TRUE(GetFileAttributesA(At("outside.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(FileExists(At("~mirvo.tmp\\leftover.txt"))) << "nothing goes when something stays";
+  SetFileAttributesA(At("outside.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(At("~mirvo.tmp\\link.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A link that is not read-only is only a name: it goes, the file stays.
+TEST_F(TempRootClearing, AWritableHardLinkGoesAndTheFileItNamesStays) {
+  Write("outside.txt", "kept");
+  Folder("~mirvo.tmp");
+  ASSERT_TRUE(CreateHardLinkA(At("~mirvo.tmp\\link.txt").c_str(), At("outside.txt").c_str(),
+                              nullptr));
+
+  EXPECT_EQ(ClearTempRoot(root_.c_str()), ClearOutcome::kCleared);
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(At("outside.txt"), &bytes) && bytes == "kept");
+  EXPECT_EQ(Remaining(base_.Path()), Paths{"outside.txt"});
 }
 
 // What a link is made of: a folder below the root, or the root itself.
@@ -219,7 +302,7 @@ TEST_F(TempRootClearing, NeverWalksIntoALinkedFolder) {
     PlantLink(c.link);
     ASSERT_TRUE(GetFileAttributesA(At(c.link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << c.name;
 
-    bool cleared = ClearTempRoot(root_.c_str());
+    bool cleared = ClearTempRoot(root_.c_str()) == ClearOutcome::kCleared;
 
     // The link's folder keeps every file: whatever happened to the link, its
     // target was never listed.

@@ -136,4 +136,57 @@ TEST(FormatBounded, ReportsTextBeyondTheSystemsLimitAsCut) {
   EXPECT_EQ(f.bytes.substr(2000, 4), "\xbd\xbd\xbd\xbd");
 }
 
+// wvsprintfA as Windows has it: at most 1023 characters and the terminator,
+// and the count of the characters stored.
+int __stdcall WindowsFormat(char* out, const char* format, va_list args) {
+  char text[4096];
+  int n = vsnprintf(text, sizeof text, format, args);
+  if (n < 0) return n;
+  if (n > 1023) n = 1023;
+  memcpy(out, text, n);
+  out[n] = '\0';
+  return n;
+}
+
+int WindowsBounded(char* out, size_t size, const char* format, va_list args) {
+  return launcher_runtime::FormatBoundedWith(WindowsFormat, out, size, format, args);
+}
+
+// Texts at and past the system's limit, in a buffer with room for more:
+// whatever was cut, what the buffer holds is ended within it, so a caller
+// that reads it as a string never runs past the text. Tried with this
+// platform's wvsprintfA and with Windows' way of counting a cut text.
+TEST(FormatBounded, EndsTheTextWithinABufferLargerThanTheSystemsLimit) {
+  struct Case {
+    const char* name;
+    size_t length;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"1,023 characters, 2,000 bytes", 1023, 2000},
+      {"1,024 characters, 2,000 bytes", 1024, 2000},
+      {"1,025 characters, 2,000 bytes", 1025, 2000},
+      {"1,025 characters, 4 KB", 1025, 4096},
+      {"3,000 characters, 4 KB", 3000, 4096},
+  };
+  struct Formatter {
+    const char* name;
+    int (*format)(char*, size_t, const char*, va_list);
+  };
+  const Formatter formatters[] = {{"this platform", FormatBounded}, {"Windows", WindowsBounded}};
+  for (const Formatter& formatter : formatters) {
+    for (const Case& c : cases) {
+      const std::string text(c.length, 'x');
+      const std::string name = std::string(formatter.name) + ", " + c.name;
+      Formatted f = Format(formatter.format, c.size, "%s", text.c_str());
+      EXPECT_EQ(f.result, -1) << name << ": reported as cut";
+      EXPECT_EQ(f.bytes.substr(0, 1023), text.substr(0, 1023)) << name;
+      EXPECT_EQ(f.bytes[1023], '\0') << name << ": ended after what the system wrote";
+      EXPECT_EQ(f.bytes.substr(1024, c.size - 1024), std::string(c.size - 1024, '\xbd'))
+          << name << ": nothing written after the terminator";
+      EXPECT_EQ(f.bytes.substr(c.size, 4), "\xbd\xbd\xbd\xbd") << name;
+    }
+  }
+}
+
 }  // namespace

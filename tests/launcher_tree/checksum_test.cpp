@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/distributive_checksum.h"
-#include "launcher/distributive_manifest.h"
-#include "launcher/expand.h"
+#include "launcher/payload/distributive_checksum.h"
+#include "launcher/payload/distributive_manifest.h"
+#include "launcher/payload/expand.h"
 #include "tests/support/data_file_module.h"
 #include "tests/support/process_tools.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/distributive.h"
-#include "launcher/distributive_manifest.h"
-#include "launcher/launcher_state.h"
+#include "launcher/payload/distributive.h"
+#include "launcher/payload/distributive_manifest.h"
+#include "launcher/run/run_state.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ TEST(DistributiveTree, DestroyEmptiesTheListAndAnEmptyRootIsHarmless) {
   ASSERT_TRUE(BuildDistributiveList(list, kDistributiveTop, kDistributiveTopCount));
   DestroyDistributiveList(list);
   EXPECT_EQ(list.head, nullptr);
-  EXPECT_EQ(launcher::root.top.head, nullptr);
-  EXPECT_EQ(launcher::root.tempDrive, -1);
+  EXPECT_EQ(launcher::state.root.top.head, nullptr);
+  EXPECT_EQ(launcher::state.root.tempDrive, -1);
 }
 
 }  // namespace

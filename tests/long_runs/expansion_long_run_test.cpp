@@ -8,9 +8,9 @@
 #include <string>
 
 #include "distributive_totals.h"
-#include "launcher/distributive_manifest.h"
-#include "launcher/expand.h"
-#include "launcher/remove_tree.h"
+#include "launcher/payload/distributive_manifest.h"
+#include "launcher/payload/expand.h"
+#include "launcher/payload/remove_tree.h"
 #include "tests/long_runs/box_responder.h"
 #include "tests/long_runs/resource_counts.h"
 #include "tests/support/expected_family.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "distributive_totals.h"
-#include "launcher/distributive_checksum.h"
-#include "launcher/distributive_limits.h"
-#include "launcher/distributive_manifest.h"
-#include "launcher/expand.h"
+#include "launcher/payload/distributive_checksum.h"
+#include "launcher/payload/distributive_limits.h"
+#include "launcher/payload/distributive_manifest.h"
+#include "launcher/payload/expand.h"
 #include "tests/support/data_file_module.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/temp_folder.h"

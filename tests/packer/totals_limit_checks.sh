@@ -27,7 +27,7 @@ compiles() {
 # case name | files | bytes | compiles? | words of the refusal
 while IFS='|' read -r name files bytes expected words; do
   [ -z "$name" ] && continue
-  for source in launcher/progress_callback.cpp launcher/drive_choice.cpp; do
+  for source in launcher/interactive/progress_callback.cpp launcher/temp_root/drive_choice.cpp; do
     if compiles "$name-${source##*/}" "$files" "$bytes" "$source"; then got=yes; else got=no; fi
     if [ "$got" != "$expected" ]; then
       fail "$name ($source): compiles=$got, expected $expected"
@@ -47,7 +47,7 @@ CASES
 # A zero total only matters to the progress division.
 for c in "no bytes|18|0" "no files|0|4495115"; do
   IFS='|' read -r name files bytes <<<"$c"
-  if compiles "$name" "$files" "$bytes" launcher/progress_callback.cpp; then
+  if compiles "$name" "$files" "$bytes" launcher/interactive/progress_callback.cpp; then
     fail "$name: progress_callback.cpp compiles"
   elif ! grep -q "has no progress to show" "$work/$name/out.txt"; then
     fail "$name: the refusal does not say why"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/launch_options.h"
+#include "launcher/start/launch_options.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // having nobody to ask whether to try C: anyway, stops.
 #include <gtest/gtest.h>
 
-#include "launcher/drive_choice.h"
+#include "launcher/temp_root/drive_choice.h"
 #include "tests/unattended/unattended_launch.h"
 
 namespace unattended {

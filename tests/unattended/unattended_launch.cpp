@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "launcher/unattended_log.h"
+#include "launcher/unattended/log.h"
 
 namespace unattended {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/unattended_log.h"
+#include "launcher/unattended/log.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,45 +1,68 @@
-// The pieces of an unattended run: which exit code an error text stands
-// for, which argument lists fit the setup's command line, and what counts as
+// The pieces of an unattended run: which text and exit code an error
+// stands for, which argument lists fit the setup's command line, and what counts as
 // a request to end.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "launcher/exit_codes.h"
-#include "launcher/messages.h"
-#include "launcher/setup_launch.h"
-#include "launcher/unattended_interrupt.h"
-#include "launcher/unattended_run.h"
+#include "launcher/run/exit_codes.h"
+#include "launcher/run/messages.h"
+#include "launcher/setup/setup_launch.h"
+#include "launcher/unattended/interrupt.h"
+#include "launcher/run/launcher_errors.h"
 #include "tests/support/case_name.h"
 
 namespace {
 
+// Each error with its box text, byte for byte, and the exit code the
+// README's table gives it, written out here so that a change of either in the
+// launcher's table fails.
 struct ErrorCase {
+  LauncherError error;
   const char* text;
   int code;
 };
 
-class ErrorText : public testing::TestWithParam<ErrorCase> {};
+class ErrorTable : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ErrorText, StandsForItsExitCode) {
-  // Compared by content: each file has its own copy of the texts.
-  std::string copy = GetParam().text;
-  EXPECT_EQ(ExitCodeForError(copy.c_str()), GetParam().code) << copy;
+TEST_P(ErrorTable, GivesTheErrorItsTextAndItsExitCode) {
+  const LauncherErrorRow& row = ErrorRow(GetParam().error);
+  EXPECT_EQ(row.error, GetParam().error);
+  EXPECT_STREQ(row.text, GetParam().text);
+  EXPECT_EQ(row.exitCode, GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ErrorText,
-    testing::Values(ErrorCase{kTextCannotFindResource, kExitDamagedPayload},
-                    ErrorCase{kTextCannotSizeResource, kExitDamagedPayload},
-                    ErrorCase{kTextWrongResourceSize, kExitDamagedPayload},
-                    ErrorCase{kTextCannotLoadResource, kExitDamagedPayload},
-                    ErrorCase{kTextCannotLockResource, kExitDamagedPayload},
-                    ErrorCase{kTextChecksumIncorrect, kExitDamagedPayload},
-                    ErrorCase{kTextCannotCreateTempDir, kExitTempUnwritable},
-                    ErrorCase{kTextCannotCreateTempFile, kExitTempUnwritable},
-                    ErrorCase{kTextCannotWriteTempFile, kExitTempUnwritable},
-                    ErrorCase{kTextCannotRunSetup, kExitSetupNotStarted},
-                    ErrorCase{"A text the run does not know.", kExitOtherError}));
+    Errors, ErrorTable,
+    testing::Values(
+        ErrorCase{LauncherError::kRootClaimedElsewhere, "Cannot create temporary directory.", 3},
+        ErrorCase{LauncherError::kRootInUse, "Cannot create temporary directory.", 3},
+        ErrorCase{LauncherError::kRootRemains, "Cannot create temporary directory.", 6},
+        ErrorCase{LauncherError::kRootNotCreated, "Cannot create temporary directory.", 6},
+        ErrorCase{LauncherError::kFolderNotCreated, "Cannot create temporary directory.", 6},
+        ErrorCase{LauncherError::kResourceNotFound,
+                  "Cannot find binary resource.\r\nInstallation file may be corrupted.", 5},
+        ErrorCase{LauncherError::kResourceNotSized,
+                  "Cannot obtain size of binary resource.\r\nInstallation file may be corrupted.",
+                  5},
+        ErrorCase{LauncherError::kResourceWrongSize,
+                  "Size of binary resource is incorrect.\r\nInstallation file may be corrupted.",
+                  5},
+        ErrorCase{LauncherError::kResourceNotLoaded,
+                  "Cannot load binary resource.\r\nInstallation file may be corrupted.", 5},
+        ErrorCase{LauncherError::kResourceNotLocked,
+                  "Cannot lock binary resource.\r\nInstallation file may be corrupted.", 5},
+        ErrorCase{LauncherError::kChecksumIncorrect,
+                  "Checksum is incorrect.\r\nInstallation file may be corrupted.", 5},
+        ErrorCase{LauncherError::kFileNotCreated, "Cannot create temporary file.", 6},
+        ErrorCase{LauncherError::kFileNotWritten, "Cannot write temporary file.", 6},
+        ErrorCase{LauncherError::kDialogNotOpened,
+                  "Cannot open installation dialog box.\r\nFile may be corrupted.", 12},
+        ErrorCase{LauncherError::kSetupNotStarted, "Cannot run main setup program.", 8}));
+
+TEST(ErrorTable, HasOneRowPerErrorAndTheTestAboveCoversEveryOne) {
+  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 15);
+}
 
 TEST(ExitCodes, AreDistinct) {
   const int codes[] = {kExitDone,           kExitBadCommandLine,   kExitLogUnwritable,

@@ -248,6 +248,69 @@ TEST(UnattendedStops, AnotherLaunchersOpenDialogStopsItWithItsCodeAndThatDialogS
   EXPECT_FALSE(FolderExists(first.TempRoot()));
 }
 
+// Launchers started together by a deployment tool: one runs the setup, and
+// every other one tells a busy machine from a broken disk by its code,
+// whether it met the start guard or the root's claim. The engine is held
+// until the others have ended, so the one that runs is still running then.
+TEST(UnattendedTogether, SixAtOnceEndOneWithZeroAndEveryOtherWithAnotherLauncher) {
+  constexpr int kLaunchers = 6;
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    UnattendedLaunch run;
+    run.HoldEngine();
+    const std::string launcher = end_to_end::DeliveredLauncher().launcher;
+    ChildProcess launchers[kLaunchers];
+    for (int i = 0; i < kLaunchers; ++i) {
+      const std::string log = run.WorkFile("launcher" + std::to_string(i) + ".log");
+      ASSERT_TRUE(launchers[i].Start("\"" + launcher + "\" /S \"/LOG=" + log + "\" -- -s"))
+          << round;
+    }
+    // Every launcher but the one that runs the setup ends by itself.
+    std::vector<DWORD> codes(kLaunchers, 0xdeadbeef);
+    std::vector<bool> ended(kLaunchers, false);
+    int others = 0;
+    const DWORD deadline = GetTickCount() + 30000;
+    while (others < kLaunchers - 1 && static_cast<LONG>(deadline - GetTickCount()) > 0) {
+      for (int i = 0; i < kLaunchers; ++i) {
+        if (!ended[i] && launchers[i].Wait(0, &codes[i])) {
+          ended[i] = true;
+          ++others;
+        }
+      }
+      Sleep(50);
+    }
+    int running = -1;
+    for (int i = 0; i < kLaunchers; ++i) {
+      if (ended[i]) continue;
+      if (launchers[i].Wait(0, &codes[i])) {
+        ++others;
+        continue;
+      }
+      EXPECT_EQ(running, -1) << "round " << round << ": two launchers still run";
+      running = i;
+    }
+    run.ReleaseEngine();
+    ASSERT_NE(running, -1) << "round " << round << ": no launcher ran the setup";
+    ASSERT_TRUE(launchers[running].Wait(kSetupTimeout, &codes[running])) << round;
+    for (int i = 0; i < kLaunchers; ++i) {
+      const std::string log = FileText(run.WorkFile("launcher" + std::to_string(i) + ".log"));
+      if (i == running) {
+        EXPECT_EQ(codes[i], kDone) << "round " << round << "\n" << log;
+      } else {
+        EXPECT_EQ(codes[i], kAnotherLauncher) << "round " << round << "\n" << log;
+        // The log says which: the guard, or the root's claim.
+        EXPECT_TRUE(log.find("guard: another launcher is starting or shows its dialog") !=
+                        std::string::npos ||
+                    log.find("the temporary root is claimed by another launcher") !=
+                        std::string::npos)
+            << log;
+      }
+    }
+    EXPECT_EQ(others, kLaunchers - 1);
+    EXPECT_EQ(run.LogLinesStartingWith("setup: started").size(), 1u) << round;
+  }
+}
+
 // --- Interrupted ---------------------------------------------------------------
 
 struct InterruptCase {

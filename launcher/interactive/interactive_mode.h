@@ -1,0 +1,35 @@
+#pragma once
+// The interactive run: the welcome dialog's Next starts the files step, the
+// user answers the questions, errors are message boxes, and the progress bar
+// moves while the dialog's pump keeps it answering.
+#include "launcher/run/run_mode.h"
+
+struct WelcomeDialogState;
+
+class InteractiveMode final : public RunMode {
+ public:
+  InteractiveMode() = default;
+  InteractiveMode(const InteractiveMode&) = delete;
+  InteractiveMode& operator=(const InteractiveMode&) = delete;
+
+  int Begin(RunState& state) override;
+  // Waits while another launcher starts; false once another one's dialog
+  // has answered (it is then in front).
+  bool TakeTurn(RunState& state) override;
+  // The Common Controls, then the dialog until it ends.
+  int Present(RunState& state, bool* hasLate, LauncherError* late) override;
+  int Ask(HWND owner, const LauncherQuestion& question) override;
+  void ShowError(HWND owner, LauncherError error) override;
+  void ExpansionStarts() override;
+  BOOL Progress(ExpandProgress* progress) override;
+  void ExpansionEnds() override;
+  bool EndRequested() override { return false; }
+
+  // The dialog's Next: the files step, asked and shown through this dialog.
+  // The code it ended with.
+  int RunFilesStep(RunState& state, WelcomeDialogState& dialog);
+
+ private:
+  WelcomeDialogState* dialog_ = nullptr;  // while its Next runs
+  int filesCode_;
+};

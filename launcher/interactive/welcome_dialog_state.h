@@ -1,0 +1,39 @@
+#pragma once
+// The state of one welcome dialog and the handling of its messages.
+#include <windows.h>
+
+class InteractiveMode;
+
+struct WelcomeDialogState {
+  // mode: the run whose files step the dialog's Next starts (null: a dialog
+  // opened on its own, which asks and shows progress the same way).
+  WelcomeDialogState(HWND dialog, InteractiveMode* mode) : window(dialog), mode_(mode) {}
+  WelcomeDialogState(const WelcomeDialogState&) = delete;
+  WelcomeDialogState& operator=(const WelcomeDialogState&) = delete;
+
+  // A dialog procedure's answer: TRUE when handled (a sent message's result
+  // is then in DWL_MSGRESULT), FALSE to leave the message to the dialog manager.
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Next is disabled, Cancel has the focus and the expansion line shows.
+  void EnterBusy();
+
+  HWND window;
+  bool busy = false;       // the expansion runs
+  // Next has been taken. Set for the whole of its handling, the no-space
+  // question included (whose own message loop can dispatch a second Next or
+  // a Cancel), and never cleared: every way out of that handling ends the
+  // dialog.
+  bool nextTaken = false;
+  // The expansion must stop, or a Cancel came while Next's question was
+  // open (which then counts as its answer).
+  bool cancelled = false;
+
+ private:
+  INT_PTR OnInitDialog();
+  void OnNext();
+  void OnCancel();
+  INT_PTR OnProbe();
+
+  InteractiveMode* mode_;
+};

@@ -1,0 +1,41 @@
+#include "launcher/run/launcher_errors.h"
+
+#include "launcher/run/messages.h"
+
+namespace {
+
+constexpr LauncherErrorRow kErrors[] = {
+    {LauncherError::kRootClaimedElsewhere, kTextCannotCreateTempDir, kExitAnotherLauncher,
+     "the temporary root is claimed by another launcher"},
+    {LauncherError::kRootInUse, kTextCannotCreateTempDir, kExitAnotherLauncher,
+     "a file of the temporary root left from before is in use (a setup may still run from it)"},
+    {LauncherError::kRootRemains, kTextCannotCreateTempDir, kExitTempUnwritable,
+     "the temporary root left from before cannot be removed"},
+    {LauncherError::kRootNotCreated, kTextCannotCreateTempDir, kExitTempUnwritable, nullptr},
+    {LauncherError::kFolderNotCreated, kTextCannotCreateTempDir, kExitTempUnwritable, nullptr},
+    {LauncherError::kResourceNotFound, kTextCannotFindResource, kExitDamagedPayload, nullptr},
+    {LauncherError::kResourceNotSized, kTextCannotSizeResource, kExitDamagedPayload, nullptr},
+    {LauncherError::kResourceWrongSize, kTextWrongResourceSize, kExitDamagedPayload, nullptr},
+    {LauncherError::kResourceNotLoaded, kTextCannotLoadResource, kExitDamagedPayload, nullptr},
+    {LauncherError::kResourceNotLocked, kTextCannotLockResource, kExitDamagedPayload, nullptr},
+    {LauncherError::kChecksumIncorrect, kTextChecksumIncorrect, kExitDamagedPayload, nullptr},
+    {LauncherError::kFileNotCreated, kTextCannotCreateTempFile, kExitTempUnwritable, nullptr},
+    {LauncherError::kFileNotWritten, kTextCannotWriteTempFile, kExitTempUnwritable, nullptr},
+    {LauncherError::kDialogNotOpened, kTextCannotOpenDialog, kExitOtherError, nullptr},
+    {LauncherError::kSetupNotStarted, kTextCannotRunSetup, kExitSetupNotStarted, nullptr},
+};
+
+constexpr bool EveryErrorHasItsRow() {
+  constexpr int count = static_cast<int>(LauncherError::kCount);
+  if (sizeof kErrors / sizeof kErrors[0] != count) return false;
+  for (int i = 0; i < count; ++i)
+    if (static_cast<int>(kErrors[i].error) != i || kErrors[i].text == nullptr) return false;
+  return true;
+}
+static_assert(EveryErrorHasItsRow(), "one row per error, in the enumeration's order");
+
+}  // namespace
+
+const LauncherErrorRow& ErrorRow(LauncherError error) {
+  return kErrors[static_cast<int>(error)];
+}

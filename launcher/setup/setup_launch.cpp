@@ -1,0 +1,116 @@
+#include "launcher/setup/setup_launch.h"
+
+#include <windows.h>
+
+#include "common/bounded_text.h"
+#include "launcher/run/messages.h"
+#include "launcher/payload/remove_tree.h"
+#include "launcher/temp_root/temp_root.h"
+
+namespace {
+
+constexpr const char kSetupProgram[] = "\\disk1\\setup.exe";
+constexpr const char kEngineClass[] = "InstallShield_Win";
+constexpr const char kEngineTitle[] = "Velandrisca 1.4 Setup";
+constexpr int kEngineLooks = 200;
+constexpr DWORD kEngineLookPause = 100;
+
+// The setup program as a command line: no quotes (the path has no spaces),
+// then the arguments, if any, after one space. False when it did not fit.
+bool FormatSetupCommandLine(int drive, const char* arguments, char* commandLine, size_t size) {
+  char tempRoot[kTempRootLength + 1];
+  FormatTempRoot(drive, tempRoot);
+  if (!BoundedCopy(commandLine, size, tempRoot) ||
+      !BoundedAppend(commandLine, size, kSetupProgram)) {
+    return false;
+  }
+  if (arguments[0] == '\0') return true;
+  return BoundedAppend(commandLine, size, " ") && BoundedAppend(commandLine, size, arguments);
+}
+
+struct Reporter {
+  SetupStepReport report;
+  void* context;
+  void operator()(SetupStep step, const char* detail) const {
+    if (report != nullptr) report(context, step, detail);
+  }
+};
+
+// Starts the setup program and waits for it to end.
+bool RunSetupProgram(char* commandLine, const Reporter& report) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                      nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  report(SetupStep::kSetupStarted, commandLine);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+// The setup program hands over to the engine and ends; the engine's window
+// may take a while to appear.
+HWND FindEngineWindow() {
+  for (int look = 1;; ++look) {
+    HWND engine = FindWindowA(kEngineClass, kEngineTitle);
+    if (engine != nullptr || look == kEngineLooks) return engine;
+    Sleep(kEngineLookPause);
+  }
+}
+
+// False when the engine's process cannot be identified or opened.
+bool WaitForEngineProcess(HWND engine) {
+  DWORD processId = 0;
+  if (GetWindowThreadProcessId(engine, &processId) == 0 || processId == 0) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process == nullptr) return false;
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  return true;
+}
+
+// The run itself, from a command line already built.
+SetupRunResult RunSetupFrom(Distributive& root, char* commandLine, const Reporter& report) {
+  char tempRoot[kTempRootLength + 1];
+  FormatTempRoot(root.tempDrive, tempRoot);
+
+  if (!RunSetupProgram(commandLine, report)) {
+    ShowLauncherError(nullptr, LauncherError::kSetupNotStarted);
+    RemoveTree(root.top, tempRoot);
+    return SetupRunResult::kNotStarted;
+  }
+  report(SetupStep::kSetupEnded, "");
+  // Without the engine's window there is no telling when the files are no
+  // longer needed, so they stay.
+  HWND engine = FindEngineWindow();
+  if (engine == nullptr) return SetupRunResult::kEngineNotFound;
+  report(SetupStep::kEngineFound, "");
+  if (!WaitForEngineProcess(engine)) return SetupRunResult::kEngineNotWatched;
+  RemoveTree(root.top, tempRoot);
+  return SetupRunResult::kEngineEnded;
+}
+
+}  // namespace
+
+bool SetupCommandLineFits(const char* arguments) {
+  char commandLine[kSetupCommandLineSize];
+  // Every drive gives a root of the same length.
+  return FormatSetupCommandLine(2, arguments, commandLine, sizeof commandLine);
+}
+
+SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
+                                     SetupStepReport report, void* context) {
+  char commandLine[kSetupCommandLineSize];
+  if (!FormatSetupCommandLine(root.tempDrive, arguments, commandLine, sizeof commandLine)) {
+    // Never a cut argument list: the engine would do something nobody asked.
+    char tempRoot[kTempRootLength + 1];
+    FormatTempRoot(root.tempDrive, tempRoot);
+    RemoveTree(root.top, tempRoot);
+    return SetupRunResult::kNotStarted;
+  }
+  return RunSetupFrom(root, commandLine, Reporter{report, context});
+}

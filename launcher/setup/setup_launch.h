@@ -1,0 +1,38 @@
+#pragma once
+// Starting disk1\setup.exe from the expanded tree and waiting for the whole
+// setup (the setup program, then the engine's process) before cleaning up.
+#include <stddef.h>
+
+#include "launcher/payload/distributive.h"
+
+// The size of the buffer a setup command line with arguments is built in:
+// the program's path, one space and the arguments must fit with the
+// terminator. Far more than an engine's switches need (a response file and a
+// log file with their paths), and well inside what CreateProcessA takes.
+constexpr size_t kSetupCommandLineSize = 2048;
+
+// True when "X:\~mirvo.tmp\disk1\setup.exe <arguments>" fits that buffer.
+bool SetupCommandLineFits(const char* arguments);
+
+// How far a setup run got.
+enum class SetupRunResult {
+  kEngineEnded,       // the engine's process ended; the expanded files were removed
+  kNotStarted,        // the setup program could not be started; the files were removed
+  kEngineNotFound,    // no engine window within the looks; the files stay
+  kEngineNotWatched,  // its process could not be identified or opened; the files stay
+};
+
+// The moments of a run, for a caller that records them. detail is the
+// command line (kSetupStarted) or "" (the others).
+enum class SetupStep { kSetupStarted, kSetupEnded, kEngineFound };
+using SetupStepReport = void (*)(void* context, SetupStep step, const char* detail);
+
+// Starts the setup program of root's expanded tree with the arguments
+// appended after one space (none when arguments is ""), passed exactly as
+// they stand, waits for it and then for the engine, and removes the tree once
+// the engine has ended; report (may be null) hears of each step, with
+// context. A setup program that cannot start is reported (the files are
+// removed). Callers check SetupCommandLineFits first: arguments that do not
+// fit are refused as kNotStarted without starting anything.
+SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
+                                     SetupStepReport report, void* context);

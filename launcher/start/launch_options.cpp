@@ -1,0 +1,109 @@
+#include "launcher/start/launch_options.h"
+
+#include "common/ascii_name.h"
+#include "common/bounded_text.h"
+
+namespace {
+
+constexpr char kUnattendedSwitch[] = "/S";
+constexpr char kLogSwitch[] = "/LOG=";
+constexpr size_t kLogSwitchLength = sizeof kLogSwitch - 1;
+constexpr char kEndOfSwitches[] = "--";
+
+// Longer than any file name the log can have, so that a cut word is always
+// a refused one.
+constexpr size_t kWordSize = MAX_PATH + kLogSwitchLength + 1;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+const char* SkipBlanks(const char* text) {
+  while (IsBlank(*text)) ++text;
+  return text;
+}
+
+// One word of the command line: up to the first blank outside quotes, the
+// quotes left out. False when it did not fit into `word` (it is then cut).
+bool ReadWord(const char*& text, char (&word)[kWordSize]) {
+  size_t length = 0;
+  bool quoted = false;
+  bool fitted = true;
+  for (; *text != '\0' && (quoted || !IsBlank(*text)); ++text) {
+    if (*text == '"') {
+      quoted = !quoted;
+    } else if (length + 1 < kWordSize) {
+      word[length++] = *text;
+    } else {
+      fitted = false;
+    }
+  }
+  word[length] = '\0';
+  return fitted;
+}
+
+// The first problem is the one reported.
+void NoteProblem(LaunchOptions* options, LaunchOptionsProblem problem, const char* word) {
+  if (options->problem != LaunchOptionsProblem::kNone) return;
+  options->problem = problem;
+  BoundedCopy(options->problemWord, word);
+}
+
+void ReadLogSwitch(const char* word, bool fitted, bool* logSeen, LaunchOptions* options) {
+  const char* file = word + kLogSwitchLength;
+  if (*logSeen) {
+    NoteProblem(options, LaunchOptionsProblem::kRepeatedSwitch, word);
+    return;
+  }
+  *logSeen = true;
+  if (*file == '\0') {
+    NoteProblem(options, LaunchOptionsProblem::kMissingValue, word);
+  } else if (!fitted || !BoundedCopy(options->logPath, file)) {
+    options->logPath[0] = '\0';
+    NoteProblem(options, LaunchOptionsProblem::kValueTooLong, word);
+  }
+}
+
+}  // namespace
+
+void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
+  *options = LaunchOptions();
+  bool logSeen = false;
+  const char* text = SkipBlanks(arguments);
+  while (*text != '\0') {
+    const char* start = text;
+    char word[kWordSize];
+    bool fitted = ReadWord(text, word);
+    // Only a bare "--" ends the switches; a quoted one is a word like any other.
+    if (text - start == 2 && lstrcmpA(word, kEndOfSwitches) == 0) {
+      options->setupArguments = SkipBlanks(text);
+      break;
+    }
+    // Switches are ASCII and fold as such, so no code page (a Turkish
+    // dotless i) makes /s or /log= mean something else.
+    if (EqualIgnoringAsciiCase(word, kUnattendedSwitch)) {
+      options->unattended = true;  // twice means the same
+    } else if (StartsWithIgnoringAsciiCase(word, kLogSwitch)) {
+      ReadLogSwitch(word, fitted, &logSeen, options);
+    } else {
+      NoteProblem(options, LaunchOptionsProblem::kUnknownSwitch, word);
+    }
+    text = SkipBlanks(text);
+  }
+}
+
+const char* SkipProgramName(const char* commandLine) {
+  const char* text = commandLine;
+  if (*text == '"') {
+    ++text;
+    while (*text != '\0' && *text != '"') ++text;
+    if (*text == '"') ++text;
+  } else {
+    while (*text != '\0' && !IsBlank(*text)) ++text;
+  }
+  return SkipBlanks(text);
+}
+
+LaunchOptions ReadLaunchOptions() {
+  LaunchOptions options;
+  ParseLaunchOptions(SkipProgramName(GetCommandLineA()), &options);
+  return options;
+}

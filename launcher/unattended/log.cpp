@@ -1,0 +1,82 @@
+#include "launcher/unattended/log.h"
+
+#include "common/bounded_text.h"
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr size_t kLineEndLength = sizeof kLineEnd - 1;
+
+// Room for the text: the line end always fits after it.
+constexpr size_t kTextRoom = kLogLineSize - kLineEndLength;
+
+// A line break (\r\n, or a lone \r or \n) becomes one space.
+void FlattenLineBreaks(char* text) {
+  char* out = text;
+  for (const char* in = text; *in != '\0'; ++in) {
+    if (*in == '\r' || *in == '\n') {
+      if (*in == '\r' && in[1] == '\n') ++in;
+      *out++ = ' ';
+    } else {
+      *out++ = *in;
+    }
+  }
+  *out = '\0';
+}
+
+class AppendHandle {
+ public:
+  explicit AppendHandle(const char* path)
+      : handle_(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~AppendHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  AppendHandle(const AppendHandle&) = delete;
+  AppendHandle& operator=(const AppendHandle&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // At the end as it is now: another writer may have appended since. (The
+  // 9x family has no append-only access, so the end is sought.)
+  bool Append(const char* bytes, DWORD count) const {
+    if (SetFilePointer(handle_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR)
+      return false;
+    DWORD written = 0;
+    return WriteFile(handle_, bytes, count, &written, nullptr) && written == count;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+void FormatLogLine(const SYSTEMTIME& time, const char* step, const char* text,
+                   char (&line)[kLogLineSize]) {
+  // A cut line is still a line: the format fills what fits, then ends it.
+  BoundedFormat(line, kTextRoom, "%04u-%02u-%02u %02u:%02u:%02u %s: %s", time.wYear, time.wMonth,
+                time.wDay, time.wHour, time.wMinute, time.wSecond, step, text);
+  FlattenLineBreaks(line);
+  BoundedAppend(line, kLineEnd);
+}
+
+bool UnattendedLog::Open(const char* path) {
+  if (!BoundedCopy(path_, path)) {
+    path_[0] = '\0';
+    return false;
+  }
+  if (path_[0] == '\0') return true;
+  AppendHandle file(path_);
+  return file.IsOpen();
+}
+
+bool UnattendedLog::Write(const char* step, const char* text) const {
+  if (path_[0] == '\0') return true;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char line[kLogLineSize];
+  FormatLogLine(now, step, text, line);
+  AppendHandle file(path_);
+  return file.IsOpen() && file.Append(line, static_cast<DWORD>(lstrlenA(line)));
+}

@@ -1,0 +1,88 @@
+#include "launcher/unattended/unattended_mode.h"
+
+#include "common/bounded_text.h"
+#include "launcher/run/launcher_run.h"
+#include "launcher/setup/setup_launch.h"
+#include "launcher/unattended/interrupt.h"
+
+namespace {
+
+const char* ProblemText(LaunchOptionsProblem problem) {
+  switch (problem) {
+    case LaunchOptionsProblem::kUnknownSwitch: return "unknown switch";
+    case LaunchOptionsProblem::kRepeatedSwitch: return "switch given twice";
+    case LaunchOptionsProblem::kMissingValue: return "switch without its value";
+    case LaunchOptionsProblem::kValueTooLong: return "file name too long";
+    case LaunchOptionsProblem::kNone: break;
+  }
+  return "";
+}
+
+// kExitDone, or the code of the refusal (logged).
+int CheckCommandLine(const LaunchOptions& options, const UnattendedLog& log) {
+  char text[kLogLineSize];
+  if (options.problem != LaunchOptionsProblem::kNone) {
+    BoundedFormat(text, sizeof text, "%s: %s", ProblemText(options.problem), options.problemWord);
+    log.Write("error", text);
+    return kExitBadCommandLine;
+  }
+  if (!SetupCommandLineFits(options.setupArguments)) {
+    BoundedFormat(text, sizeof text,
+                  "the setup arguments (%u characters) do not fit the setup's command line "
+                  "of %u characters",
+                  static_cast<unsigned>(lstrlenA(options.setupArguments)),
+                  static_cast<unsigned>(kSetupCommandLineSize - 1));
+    log.Write("error", text);
+    return kExitSetupArgumentsTooLong;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int UnattendedMode::Begin(RunState& state) {
+  // No system box either ("insert a disk"); the setup inherits the mode.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  OpenInterruptQueue();
+  log_ = &state.log;
+  // 1. The log, before anything that could go wrong unrecorded.
+  if (!state.log.Open(options_.logPath)) return kExitLogUnwritable;
+  char text[kLogLineSize];
+  BoundedFormat(text, sizeof text, "unattended run of %s", GetCommandLineA());
+  state.log.Write("start", text);
+  // 2. A command line understood in full, and arguments that fit.
+  state.setupArguments = options_.setupArguments;
+  return CheckCommandLine(options_, state.log);
+}
+
+bool UnattendedMode::TakeTurn(RunState& state) {
+  if (!state.guard.TryTake()) {
+    state.log.Write("guard", "another launcher is starting or shows its dialog");
+    return false;
+  }
+  state.log.Write("guard", "taken");
+  return true;
+}
+
+int UnattendedMode::Present(RunState& state, bool*, LauncherError*) {
+  return PrepareFiles(state, *this, nullptr);
+}
+
+int UnattendedMode::Ask(HWND, const LauncherQuestion& question) {
+  // The question's text, as the dialog would have asked it, and its answer.
+  log_->Write("error", question.text);
+  log_->Write(question.silentStep, question.silentNote);
+  return question.silentAnswer;
+}
+
+// There is no dialog to keep alive, only the queue to watch for a request to
+// end.
+BOOL UnattendedMode::Progress(ExpandProgress*) {
+  if (!interrupted_ && InterruptRequested()) {
+    interrupted_ = true;
+    log_->Write("interrupt", "a request to end arrived; the expansion stops");
+  }
+  return interrupted_ ? FALSE : TRUE;
+}
+
+bool UnattendedMode::EndRequested() { return InterruptRequested(); }
