@@ -40,7 +40,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "launcher/start/loaded_function.h"
+#include "launcher/start/system_library.h"
 #endif
 
 namespace {
@@ -161,8 +161,9 @@ bool SystemSavesSseRegisters() {
   // know the SSE feature (NT 4.0); both answer no here. Looked up at run time
   // because Windows 95 has no such export.
   using FeatureQuery = BOOL(WINAPI*)(DWORD);
-  auto query = LoadedFunction<FeatureQuery>("KERNEL32.DLL", "IsProcessorFeaturePresent");
-  return query != nullptr && query(PF_XMMI_INSTRUCTIONS_AVAILABLE) != FALSE;
+  FeatureQuery query = nullptr;
+  return SystemLibrary::Loaded("kernel32.dll").Find("IsProcessorFeaturePresent", query) &&
+         query(PF_XMMI_INSTRUCTIONS_AVAILABLE) != FALSE;
 #else
   return true;  // 64-bit Windows and Linux always save them
 #endif

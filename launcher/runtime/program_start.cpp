@@ -101,7 +101,9 @@ extern "C" int _vsnprintf(char* out, size_t size, const char* format, va_list ar
 // common/ is compiled against the C runtime's headers, which declare
 // _vsnprintf as a library import: its callers read the address through this
 // import slot, here filled with the function above.
-extern "C" int (*_imp___vsnprintf)(char*, size_t, const char*, va_list) = _vsnprintf;
+extern "C" {
+int (*_imp___vsnprintf)(char*, size_t, const char*, va_list) = _vsnprintf;
+}
 
 // --- Start and exit ------------------------------------------------------
 extern "C" int atexit(void (*handler)()) { return exitHandlers.Add(handler) ? 0 : -1; }

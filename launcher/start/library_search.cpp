@@ -2,8 +2,7 @@
 
 #include <commctrl.h>
 
-#include "common/bounded_text.h"
-#include "launcher/start/loaded_function.h"
+#include "launcher/start/system_library.h"
 
 namespace {
 
@@ -20,44 +19,34 @@ constexpr const char kProgressClass[] = "msctls_progress32";
 
 // InitCommonControlsEx where the library has it (4.70 and later), the
 // original call otherwise.
-void InitialiseProgressClass(HMODULE library) {
-  auto initEx = reinterpret_cast<InitCommonControlsExFn>(
-      GetProcAddress(library, "InitCommonControlsEx"));
-  if (initEx != nullptr) {
+void InitialiseProgressClass(const SystemLibrary& library) {
+  InitCommonControlsExFn initEx = nullptr;
+  if (library.Find("InitCommonControlsEx", initEx)) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     if (initEx(&controls)) return;
   }
-  auto init = reinterpret_cast<InitCommonControlsFn>(GetProcAddress(library, "InitCommonControls"));
-  if (init != nullptr) init();
+  InitCommonControlsFn init = nullptr;
+  if (library.Find("InitCommonControls", init)) init();
 }
 
 }  // namespace
 
-HMODULE LoadSystemLibrary(const char* file) {
-  char path[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(path, sizeof path);
-  if (length == 0 || length >= sizeof path) return nullptr;
-  if (!BoundedAppend(path, "\\") || !BoundedAppend(path, file)) return nullptr;
-  return LoadLibraryA(path);
-}
-
 void RestrictLibrarySearch() {
-  auto restrict =
-      LoadedFunction<SetDefaultDllDirectoriesFn>("kernel32.dll", "SetDefaultDllDirectories");
-  if (restrict != nullptr) restrict(kSearchSystem32);
+  SetDefaultDllDirectoriesFn restrict = nullptr;
+  if (SystemLibrary::Loaded("kernel32.dll").Find("SetDefaultDllDirectories", restrict)) {
+    restrict(kSearchSystem32);
+  }
 }
 
 bool LoadCommonControls() {
-  HMODULE library = LoadSystemLibrary(kCommonControlsFile);
-  if (library == nullptr) return false;
+  SystemLibrary library = SystemLibrary::FromSystemFolder(kCommonControlsFile);
+  if (!library.Present()) return false;
   InitialiseProgressClass(library);
   // The dialog needs the class, whichever call registered it. The library
   // that registered it stays loaded until the process ends: the progress
   // bar's window procedure lives in it.
   WNDCLASSA progress;
-  if (!GetClassInfoA(library, kProgressClass, &progress)) {
-    FreeLibrary(library);
-    return false;
-  }
+  if (!GetClassInfoA(library.Module(), kProgressClass, &progress)) return false;
+  library.Keep();
   return true;
 }

@@ -10,13 +10,6 @@
 // elsewhere.
 void RestrictLibrarySearch();
 
-// Loads the library `file` (a bare file name, "advapi32.dll") by its full
-// path in the system folder, never by name: by name it would be looked for
-// beside the program first, and a download folder holds whatever was
-// downloaded with it. nullptr when the path does not fit or the load fails;
-// the caller frees what it gets.
-HMODULE LoadSystemLibrary(const char* file);
-
 // Loads comctl32 from the system folder and registers the progress bar's
 // window class; the library stays loaded. False when the library, its
 // initialisation or the class is missing.

@@ -1,7 +1,7 @@
 #include "launcher/start/start_guard.h"
 
 #include "launcher/run/run_state.h"
-#include "launcher/start/loaded_function.h"
+#include "launcher/start/system_library.h"
 #include "launcher/start/single_instance.h"
 
 namespace {
@@ -23,9 +23,10 @@ constexpr DWORD kPollMs = 100;
 void LetAnswerComeToTheFront() {
   typedef BOOL(WINAPI * AllowSetForegroundWindowFn)(DWORD);
   constexpr DWORD kAnyProcess = static_cast<DWORD>(-1);  // ASFW_ANY
-  auto allow =
-      LoadedFunction<AllowSetForegroundWindowFn>("user32.dll", "AllowSetForegroundWindow");
-  if (allow != nullptr) allow(kAnyProcess);
+  AllowSetForegroundWindowFn allow = nullptr;
+  if (SystemLibrary::Loaded("user32.dll").Find("AllowSetForegroundWindow", allow)) {
+    allow(kAnyProcess);
+  }
 }
 
 bool AnotherLauncherAnswers() {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "common/platform_family.h"
-#include "launcher/start/loaded_function.h"
+#include "launcher/start/system_library.h"
 
 namespace {
 
@@ -23,16 +23,13 @@ struct WideCalls {
   // Looked up at run time: the 9x family's kernel32 lacks some of them, and
   // an import it cannot resolve would keep the launcher from starting there.
   bool Load() {
-    constexpr const char kKernel32[] = "kernel32.dll";
-    findFirst = LoadedFunction<decltype(findFirst)>(kKernel32, "FindFirstFileW");
-    findNext = LoadedFunction<decltype(findNext)>(kKernel32, "FindNextFileW");
-    getAttributes = LoadedFunction<decltype(getAttributes)>(kKernel32, "GetFileAttributesW");
-    setAttributes = LoadedFunction<decltype(setAttributes)>(kKernel32, "SetFileAttributesW");
-    deleteFile = LoadedFunction<decltype(deleteFile)>(kKernel32, "DeleteFileW");
-    removeDirectory = LoadedFunction<decltype(removeDirectory)>(kKernel32, "RemoveDirectoryW");
-    createFile = LoadedFunction<decltype(createFile)>(kKernel32, "CreateFileW");
-    return findFirst && findNext && getAttributes && setAttributes && deleteFile &&
-           removeDirectory && createFile;
+    const SystemLibrary kernel32 = SystemLibrary::Loaded("kernel32.dll");
+    return kernel32.Find("FindFirstFileW", findFirst) && kernel32.Find("FindNextFileW", findNext) &&
+           kernel32.Find("GetFileAttributesW", getAttributes) &&
+           kernel32.Find("SetFileAttributesW", setAttributes) &&
+           kernel32.Find("DeleteFileW", deleteFile) &&
+           kernel32.Find("RemoveDirectoryW", removeDirectory) &&
+           kernel32.Find("CreateFileW", createFile);
   }
   // A wide listing gives every name as it is stored.
   static bool NameActionable(const wchar_t*) { return true; }

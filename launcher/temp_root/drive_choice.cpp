@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "launcher/payload/carried_totals.h"
+#include "launcher/start/system_library.h"
 
 namespace {
 
@@ -29,31 +30,11 @@ static_assert(static_cast<uint64_t>(kFileSlackCount) * kLargestCarriedClusterSiz
 using GetDiskFreeSpaceExFunction = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
                                                  PULARGE_INTEGER);
 
-// Windows 95 before OSR2 has no GetDiskFreeSpaceExA, so it is looked up at
-// run time rather than imported.
-class Kernel32Library {
- public:
-  Kernel32Library() : module_(LoadLibraryA("KERNEL32.DLL")) {}
-  ~Kernel32Library() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  Kernel32Library(const Kernel32Library&) = delete;
-  Kernel32Library& operator=(const Kernel32Library&) = delete;
-
-  GetDiskFreeSpaceExFunction FreeSpaceEx() const {
-    if (module_ == nullptr) return nullptr;
-    return reinterpret_cast<GetDiskFreeSpaceExFunction>(
-        GetProcAddress(module_, "GetDiskFreeSpaceExA"));
-  }
-
- private:
-  HMODULE module_;
-};
-
 bool QueryExtendedFreeSpace(const char* root, DriveSpace& record) {
-  Kernel32Library kernel32;
-  GetDiskFreeSpaceExFunction freeSpaceEx = kernel32.FreeSpaceEx();
-  if (freeSpaceEx == nullptr) return false;
+  // Windows 95 before OSR2 has no GetDiskFreeSpaceExA, so it is looked up at
+  // run time rather than imported.
+  GetDiskFreeSpaceExFunction freeSpaceEx = nullptr;
+  if (!SystemLibrary::Loaded("kernel32.dll").Find("GetDiskFreeSpaceExA", freeSpaceEx)) return false;
   ULARGE_INTEGER available, total, totalFree;
   if (!freeSpaceEx(root, &available, &total, &totalFree)) return false;
   record.freeBytes = available.QuadPart;

@@ -1,7 +1,7 @@
 #include "launcher/temp_root/security.h"
 
 #include "common/platform_family.h"
-#include "launcher/start/library_search.h"
+#include "launcher/start/system_library.h"
 
 namespace {
 
@@ -18,30 +18,6 @@ constexpr BYTE kRootAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // TOKEN_USER and the SID it points to.
 constexpr DWORD kTokenUserSize = sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE;
-
-// advapi32 loaded by its full path in the system folder, never by name (a
-// copy beside the launcher in a download folder must not be the one loaded),
-// and freed with its owner.
-class SystemLibrary {
- public:
-  explicit SystemLibrary(const char* fileName) : module_(LoadSystemLibrary(fileName)) {}
-  ~SystemLibrary() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  SystemLibrary(const SystemLibrary&) = delete;
-  SystemLibrary& operator=(const SystemLibrary&) = delete;
-
-  template <typename Function>
-  bool Find(const char* name, Function*& function) const {
-    function = module_ == nullptr
-                   ? nullptr
-                   : reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    return function != nullptr;
-  }
-
- private:
-  HMODULE module_ = nullptr;
-};
 
 class TokenHandle {
  public:
@@ -108,7 +84,8 @@ bool AddRootAce(const SecurityFunctions& api, PACL acl, PSID sid) {
 }  // namespace
 
 bool BuildRootSecurity(RootSecurity& security) {
-  SystemLibrary advapi("advapi32.dll");
+  // advapi32 by its full path in the system folder, freed again at the end.
+  const SystemLibrary advapi = SystemLibrary::FromSystemFolder("advapi32.dll");
   SecurityFunctions api;
   if (!api.Load(advapi)) return false;
 
