@@ -11,8 +11,19 @@ cmake --build build
 # Two clean builds from the same inputs must give the same deliverables.
 scripts/check_reproducible.sh
 
-# A test program is retried once if it fails: under parallel load Wine 8 has
-# been seen, rarely, to hang a process at exit; a real fault fails twice.
-jobs=$(( $(nproc) < 4 ? 4 : $(nproc) ))
+# Every test program runs once, as many at a time as there are cores. The one
+# failure retried is a time-out: under parallel load Wine 8 has been seen,
+# rarely, to hang a process at exit. A program that needed it is named.
+jobs=$(nproc)
+log=build/ctest-output.txt
+set +e
 scripts/wine_session.sh build \
-  ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
+  ctest --test-dir build --output-on-failure -j "$jobs" --repeat after-timeout:2 "$@" \
+  2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+if grep -q "\*\*\*Timeout" "$log"; then
+  echo "Retried after a time-out (Wine hanging a process at exit):"
+  grep "\*\*\*Timeout" "$log" | sed 's/^/  /'
+fi
+exit "$status"

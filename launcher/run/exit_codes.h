@@ -17,6 +17,7 @@ enum LauncherExitCode : int {
   kExitInterrupted = 10,          // WM_QUIT, WM_CLOSE or WM_ENDSESSION before the setup started
   kExitOutOfMemory = 11,          // the distributive tree cannot be built
   kExitOtherError = 12,           // any other error the launcher reports (its text is logged)
+  kExitSetupFailed = 13,          // the setup ran to its end and reported a failure (its code)
 };
 
 // A few words for the log's last line.
@@ -34,6 +35,7 @@ inline const char* ExitCodeMeaning(int code) {
     case kExitEngineNotFound: return "engine window not found";
     case kExitInterrupted: return "interrupted";
     case kExitOutOfMemory: return "out of memory";
+    case kExitSetupFailed: return "the setup reported a failure";
     default: return "launcher error";
   }
 }

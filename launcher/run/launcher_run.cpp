@@ -74,14 +74,20 @@ int RunSetup(RunState& state) {
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(state.root.tempDrive, tempRoot);
   char text[kLogLineSize];
-  switch (RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state)) {
+  EngineEnd end;
+  switch (RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state, &end)) {
     case SetupRunResult::kEngineEnded:
+      if (end.codeKnown) {
+        BoundedFormat(text, sizeof text, "the engine ended with exit code %lu", end.code);
+        state.log.Write("engine", text);
+      }
       BoundedFormat(text, sizeof text, "the engine ended; %s %s", tempRoot,
                     GetFileAttributesA(tempRoot) == INVALID_FILE_ATTRIBUTES
                         ? "removed"
                         : "not removed (a file in use)");
       state.log.Write("cleanup", text);
-      return kExitDone;
+      // The setup's own verdict, where it could be read.
+      return end.codeKnown && end.code != 0 ? kExitSetupFailed : kExitDone;
     case SetupRunResult::kNotStarted:
       return state.ErrorCodeOr(kExitSetupNotStarted);
     case SetupRunResult::kEngineNotFound:

@@ -62,19 +62,27 @@ HWND FindEngineWindow() {
   }
 }
 
-// False when the engine's process cannot be identified or opened.
-bool WaitForEngineProcess(HWND engine) {
+// False when the engine's process cannot be identified or opened. Its exit
+// code is asked for where the right to read it is granted; without it the
+// engine's end is all there is to know.
+bool WaitForEngineProcess(HWND engine, EngineEnd* end) {
   DWORD processId = 0;
   if (GetWindowThreadProcessId(engine, &processId) == 0 || processId == 0) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+  const bool mayQuery = process != nullptr;
+  if (process == nullptr) process = OpenProcess(SYNCHRONIZE, FALSE, processId);
   if (process == nullptr) return false;
   WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  end->codeKnown = mayQuery && GetExitCodeProcess(process, &code) != FALSE;
+  end->code = end->codeKnown ? code : 0;
   CloseHandle(process);
   return true;
 }
 
 // The run itself, from a command line already built.
-SetupRunResult RunSetupFrom(Distributive& root, char* commandLine, const Reporter& report) {
+SetupRunResult RunSetupFrom(Distributive& root, char* commandLine, const Reporter& report,
+                            EngineEnd* end) {
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(root.tempDrive, tempRoot);
 
@@ -89,7 +97,7 @@ SetupRunResult RunSetupFrom(Distributive& root, char* commandLine, const Reporte
   HWND engine = FindEngineWindow();
   if (engine == nullptr) return SetupRunResult::kEngineNotFound;
   report(SetupStep::kEngineFound, "");
-  if (!WaitForEngineProcess(engine)) return SetupRunResult::kEngineNotWatched;
+  if (!WaitForEngineProcess(engine, end)) return SetupRunResult::kEngineNotWatched;
   RemoveTree(root.top, tempRoot);
   return SetupRunResult::kEngineEnded;
 }
@@ -103,7 +111,10 @@ bool SetupCommandLineFits(const char* arguments) {
 }
 
 SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
-                                     SetupStepReport report, void* context) {
+                                     SetupStepReport report, void* context, EngineEnd* end) {
+  EngineEnd unused;
+  if (end == nullptr) end = &unused;
+  *end = EngineEnd{};
   char commandLine[kSetupCommandLineSize];
   if (!FormatSetupCommandLine(root.tempDrive, arguments, commandLine, sizeof commandLine)) {
     // Never a cut argument list: the engine would do something nobody asked.
@@ -112,5 +123,5 @@ SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
     RemoveTree(root.top, tempRoot);
     return SetupRunResult::kNotStarted;
   }
-  return RunSetupFrom(root, commandLine, Reporter{report, context});
+  return RunSetupFrom(root, commandLine, Reporter{report, context}, end);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Starting disk1\setup.exe from the expanded tree and waiting for the whole
 // setup (the setup program, then the engine's process) before cleaning up.
+#include <windows.h>
 #include <stddef.h>
 
 #include "launcher/payload/distributive.h"
@@ -27,12 +28,20 @@ enum class SetupRunResult {
 enum class SetupStep { kSetupStarted, kSetupEnded, kEngineFound };
 using SetupStepReport = void (*)(void* context, SetupStep step, const char* detail);
 
+// How the engine ended: its exit code, where the launcher may read it.
+struct EngineEnd {
+  bool codeKnown = false;
+  DWORD code = 0;
+};
+
 // Starts the setup program of root's expanded tree with the arguments
 // appended after one space (none when arguments is ""), passed exactly as
 // they stand, waits for it and then for the engine, and removes the tree once
 // the engine has ended; report (may be null) hears of each step, with
 // context. A setup program that cannot start is reported (the files are
 // removed). Callers check SetupCommandLineFits first: arguments that do not
-// fit are refused as kNotStarted without starting anything.
+// fit are refused as kNotStarted without starting anything. *end (may be
+// null) tells the engine's exit code after kEngineEnded.
 SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
-                                     SetupStepReport report, void* context);
+                                     SetupStepReport report, void* context,
+                                     EngineEnd* end = nullptr);

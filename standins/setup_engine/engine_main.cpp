@@ -97,5 +97,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   // 5. Clean up after ourselves; the launcher removes the rest.
   RemoveSupportFiles(extension, support);
-  return Finish(code);
+  return Finish(settings.exitCode >= 0 ? settings.exitCode : code);
 }

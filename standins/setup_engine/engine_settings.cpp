@@ -33,6 +33,7 @@ void ReadEngineSettings(EngineSettings* settings) {
     settings->lateMs = static_cast<DWORD>(atoi(text + 5));
   ReadVariable("MIRVO_ENGINE_HOLD", settings->holdFile, sizeof settings->holdFile);
   ReadVariable("MIRVO_ENGINE_KEEP_OPEN", settings->keepOpen, sizeof settings->keepOpen);
+  if (ReadVariable("MIRVO_ENGINE_EXIT_CODE", text, sizeof text)) settings->exitCode = atoi(text);
   if (!ReadVariable("MIRVO_INSTALL_FOLDER", settings->installFolder,
                     sizeof settings->installFolder))
     BoundedCopy(settings->installFolder, kDefaultInstallFolder);

@@ -8,6 +8,8 @@
 //                            (read sharing only) while the script runs, as
 //                            an engine keeps a cabinet open while it reads it
 //   MIRVO_INSTALL_FOLDER=<folder>  folder when no earlier one is reported
+//   MIRVO_ENGINE_EXIT_CODE=n the exit code to end with once the script has run
+//                            (a setup that reports its own failure)
 // and from its arguments after the source folder (what SETUP.EXE was given):
 //   -s (or /s, any case)     silent: no window shown, no pages, no boxes; the
 //                            finish page's choices are MIRVO_FINISH_OPTIONS or 0
@@ -24,6 +26,7 @@ struct EngineSettings {
   DWORD lateMs = 0;
   char holdFile[MAX_PATH] = {};
   char keepOpen[MAX_PATH] = {};
+  int exitCode = -1;  // -1 = the script's own
   char installFolder[MAX_PATH] = {};
 };
 

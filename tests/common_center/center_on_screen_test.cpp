@@ -55,19 +55,23 @@ struct WindowCase {
   const char* name;
   int widthOverScreen;   // window width = screen width + this
   int heightOverScreen;  // likewise
+  int left, top;         // where the window must be afterwards
 };
 
+// Positions written out for the tests' 1024 x 768 screen.
 const WindowCase kWindowCases[] = {
-    {"a small window is centred", -624, -468},
-    {"an odd-sized window is centred with truncation", -623, -467},
-    {"a window one pixel larger each way goes to -1, -1", 1, 1},
-    {"a window two pixels larger each way goes to 0, 0", 2, 2},
-    {"one pixel wider but lower", 1, -100},
+    {"a small window is centred", -624, -468, 312, 234},
+    {"an odd-sized window is centred with truncation", -623, -467, 311, 233},
+    {"a window one pixel larger each way goes to -1, -1", 1, 1, -1, -1},
+    {"a window two pixels larger each way goes to 0, 0", 2, 2, 0, 0},
+    {"one pixel wider but lower", 1, -100, -1, 50},
 };
 
 TEST(CenterOnScreen, MovesTheWindowWithoutResizingIt) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_EQ(screenWidth, 1024) << "the positions are written for the tests' display";
+  ASSERT_EQ(screenHeight, 768) << "the positions are written for the tests' display";
   for (const auto& c : kWindowCases) {
     const int width = screenWidth + c.widthOverScreen;
     const int height = screenHeight + c.heightOverScreen;
@@ -80,8 +84,8 @@ TEST(CenterOnScreen, MovesTheWindowWithoutResizingIt) {
     CenterOnScreen(window.Handle());
 
     RECT after = window.Rect();
-    EXPECT_EQ(after.left, CenterCoordinate(screenWidth, width)) << c.name;
-    EXPECT_EQ(after.top, CenterCoordinate(screenHeight, height)) << c.name;
+    EXPECT_EQ(after.left, c.left) << c.name;
+    EXPECT_EQ(after.top, c.top) << c.name;
     EXPECT_EQ(after.right - after.left, width) << c.name;
     EXPECT_EQ(after.bottom - after.top, height) << c.name;
   }

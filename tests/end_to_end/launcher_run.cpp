@@ -13,12 +13,9 @@ using namespace test_support;
 
 namespace {
 
-std::string ChosenTempRoot() {
-  int drive = ChooseTempDrive();
-  char root[kTempRootLength + 1];
-  FormatTempRoot(drive == -1 ? 2 : drive, root);  // the user's "try C:" answer
-  return root;
-}
+// Every prefix the runs use has one fixed drive with room for the
+// distribution, C: (or none, and then C: is the user's "try C:" answer).
+constexpr const char kTempRootOfTheRuns[] = "C:\\~mirvo.tmp";
 
 DWORD OwnerProcess(HWND window) {
   DWORD id = 0;
@@ -100,7 +97,7 @@ BuildPlaces LauncherOnDriveY() {
 }
 
 LauncherRun::LauncherRun(const BuildPlaces& places)
-    : places_(places), tempRoot_(ChosenTempRoot()), listed_(ReadListing(places.distribution)) {
+    : places_(places), tempRoot_(kTempRootOfTheRuns), listed_(ReadListing(places.distribution)) {
   RemoveFolderTree(tempRoot_);
 }
 

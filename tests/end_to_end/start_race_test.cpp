@@ -19,12 +19,14 @@ struct RaceCase {
   const char* name;
   int launchers;
   DWORD gapMs;      // between one start and the next
-  int rounds;       // without a guard two dialogs opened in about one start of five
+  // Without a guard two dialogs opened in about one start of five: 21 rounds
+  // find such a fault with a probability of 1 - 0.8^21 > 99%.
+  int rounds;
   bool wholeSetup;  // the one dialog runs its setup to the end; otherwise it is cancelled
 };
 
 const RaceCase kRaces[] = {
-    {"two started at once", 2, 0, 5, false},
+    {"two started at once", 2, 0, 21, false},
     {"two started 50 ms apart", 2, 50, 1, false},
     {"two started 300 ms apart", 2, 300, 1, false},
     {"five started at once, then a whole setup", 5, 0, 1, true},

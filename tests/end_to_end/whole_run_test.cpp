@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <set>
 
-#include "common/center_on_screen.h"
 #include "tests/end_to_end/launcher_run.h"
 
 namespace end_to_end {
@@ -51,8 +50,9 @@ TEST(WholeRun, ExpandsRunsTheSetupToItsEndAndRemovesTheTemporaryFiles) {
   ASSERT_TRUE(welcome.found);
   const int width = welcome.rect.right - welcome.rect.left;
   const int height = welcome.rect.bottom - welcome.rect.top;
-  EXPECT_EQ(welcome.rect.left, CenterCoordinate(GetSystemMetrics(SM_CXSCREEN), width));
-  EXPECT_EQ(welcome.rect.top, CenterCoordinate(GetSystemMetrics(SM_CYSCREEN), height));
+  // Centred by the plain rule: the dialog is smaller than the screen.
+  EXPECT_EQ(welcome.rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(welcome.rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   EXPECT_EQ(welcome.statics, kWelcomeTexts) << "the expansion line stays hidden until Next";
   ASSERT_EQ(welcome.buttons.size(), 2u);
   EXPECT_EQ(welcome.buttons[0].text, "&Next >");
@@ -64,17 +64,22 @@ TEST(WholeRun, ExpandsRunsTheSetupToItsEndAndRemovesTheTemporaryFiles) {
   ClickButton(welcome.window, IDOK);
   ProgressSeen progress = ReadProgressUntilGone(welcome.window);
   EXPECT_TRUE(progress.expandingLineShown);
-  const std::vector<unsigned> reportable = ReportablePositions(run.ListedSizes());
+  // The positions before each of the stand-in distribution's 18 files (the
+  // mean of the file and byte fractions; 279 and 9544 as the unit test of
+  // the position pins them), written out.
+  const std::vector<unsigned> reportable = {0,    279,  565,  910,  1193, 1804, 2094, 2437, 2924,
+                                            3293, 3571, 3849, 4692, 4970, 5499, 5777, 7662, 9544};
+  ASSERT_EQ(run.ListedSizes().size(), reportable.size()) << "the stand-in distribution changed";
   std::set<unsigned> distinct;
   for (unsigned position : progress.positions) {
+    EXPECT_LE(position, 10000u);
     EXPECT_NE(std::find(reportable.begin(), reportable.end(), position), reportable.end())
         << position << " is no position reported before a step";
     if (position != 0) distinct.insert(position);
   }
   EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
   EXPECT_GE(distinct.size(), 2u) << "the bar moved while the files were written";
-  EXPECT_LE(progress.positions.back(), reportable.back())
-      << "nothing is reported after the last file";
+  EXPECT_LE(progress.positions.back(), 9544u) << "nothing is reported after the last file";
 
   // 3. The setup runs from the expanded tree, without arguments; the launcher waits.
   ASSERT_NE(run.WaitForEngineWindow(kSetupTimeout), nullptr);

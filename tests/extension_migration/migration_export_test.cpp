@@ -116,6 +116,7 @@ TEST_F(Migration, SecondRunChangesNothingFurther) {
   const std::string record = Record();
 
   const int handles = test_support::OpenHandleCount();
+  ASSERT_GT(handles, 0) << "the process's handles cannot be counted here";
   EXPECT_EQ(Migrate(Folder().c_str()), 0);
   EXPECT_EQ(test_support::OpenHandleCount(), handles) << "every key and library is released";
   EXPECT_EQ(ProductState(), first);

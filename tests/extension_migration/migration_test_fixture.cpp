@@ -47,6 +47,18 @@ std::string ProgramName() {
   return name.substr(name.find_last_of('\\') + 1);
 }
 
+// Every byte of a value, in hex.
+std::string Hex(const std::string& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += ' ';
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
 void DescribeTree(std::ostringstream& out, const char* rootName, HKEY root,
                   const std::string& path) {
   RegTree tree;
@@ -57,13 +69,13 @@ void DescribeTree(std::ostringstream& out, const char* rootName, HKEY root,
   for (const auto& [key, values] : tree) {
     out << rootName << "\\" << path << (key.empty() ? "" : "\\") << key << "\n";
     for (const auto& [name, value] : values) {
-      out << "  \"" << name << "\" type " << value.type << " = ";
-      if (value.type == REG_SZ)
-        out << "\"" << std::string(value.data.c_str()) << "\" (" << value.data.size()
-            << " bytes)";
-      else
-        test_support::PrintTo(value, &out);
-      out << "\n";
+      // Every byte, whatever the type: two states compare equal only when
+      // their values have the same type, size and bytes (a difference past a
+      // zero inside a string, or far into a long value, shows).
+      out << "  \"" << name << "\" type " << value.type << ", " << value.data.size()
+          << " bytes";
+      if (value.type == REG_SZ) out << " \"" << std::string(value.data.c_str()) << "\"";
+      out << ":" << Hex(value.data) << "\n";
     }
   }
 }
@@ -257,7 +269,7 @@ std::string MigrationTest::ProductState() const {
   std::string run;
   if (test_support::RegReadValue(HKEY_CURRENT_USER, kRun, "MirvoRun", &type, &run))
     out << "MirvoRun type " << type << " = \"" << std::string(run.c_str()) << "\" ("
-        << run.size() << " bytes)\n";
+        << run.size() << " bytes):" << Hex(run) << "\n";
   else
     out << "MirvoRun: (none)\n";
   ListFolder(out, OwnPrograms() + "\\Velandrisca 1.1", "own group");

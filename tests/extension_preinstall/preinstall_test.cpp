@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/expected_family.h"
 #include "tests/support/extension_library.h"
@@ -213,7 +214,7 @@ struct AppPath {
 AppPath Sz(const std::string& folder) { return {folder + '\0', REG_SZ}; }
 
 struct RegistryCase {
-  const char* what;
+  const char* name;
   std::optional<std::vector<std::string>> firstKey;  // its subkeys; nullopt: no key
   std::optional<std::vector<std::string>> secondKey;
   std::optional<AppPath> appPath;  // nullopt: no App Paths entry
@@ -287,37 +288,43 @@ std::vector<RegistryCase> RegistryCases() {
   };
 }
 
-TEST_F(PreinstallCheck, ReportsTheEarlierInstallationTheRegistryHolds) {
-  for (const RegistryCase& c : RegistryCases()) {
-    SCOPED_TRACE(c.what);
-    registry_.Wipe();
-    if (c.firstKey) CreateSubkeys(kProductKey, *c.firstKey);
-    if (c.secondKey) CreateSubkeys(kProductKey11, *c.secondKey);
-    if (c.appPath) {
-      ASSERT_TRUE(test_support::RegSetBinary(
-          HKEY_LOCAL_MACHINE, kAppPathKey, "Path", c.appPath->data.data(),
-          static_cast<DWORD>(c.appPath->data.size()), c.appPath->type));
-    }
+// Each row a case of its own, so that every row reports.
+class RegistryOutcome : public PreinstallCheck,
+                        public testing::WithParamInterface<RegistryCase> {};
 
-    HostBuffers host;
-    int result = Check(host, {c.answer});
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(static_cast<DWORD>(host.value), c.value);
-    host.ExpectFolder(c.folder);
-    if (c.box == Box::kNone) {
-      EXPECT_TRUE(boxes_.empty()) << "a message was shown: " << boxes_[0].text;
-      continue;
-    }
-    ASSERT_EQ(boxes_.size(), 1u);
-    bool question = c.box == Box::kQuestion;
-    std::string text = FolderText(c.shownVersion, c.folder, question);
-    if (question) {
-      ExpectQuestionBox(boxes_[0], text, host_.Get());
-    } else {
-      ExpectInformationBox(boxes_[0], text, host_.Get());
-    }
+TEST_P(RegistryOutcome, ReportsTheEarlierInstallationTheRegistryHolds) {
+  const RegistryCase& c = GetParam();
+  registry_.Wipe();
+  if (c.firstKey) CreateSubkeys(kProductKey, *c.firstKey);
+  if (c.secondKey) CreateSubkeys(kProductKey11, *c.secondKey);
+  if (c.appPath) {
+    ASSERT_TRUE(test_support::RegSetBinary(HKEY_LOCAL_MACHINE, kAppPathKey, "Path",
+                                           c.appPath->data.data(),
+                                           static_cast<DWORD>(c.appPath->data.size()),
+                                           c.appPath->type));
+  }
+
+  HostBuffers host;
+  int result = Check(host, {c.answer});
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(static_cast<DWORD>(host.value), c.value);
+  host.ExpectFolder(c.folder);
+  if (c.box == Box::kNone) {
+    EXPECT_TRUE(boxes_.empty()) << "a message was shown: " << boxes_[0].text;
+    return;
+  }
+  ASSERT_EQ(boxes_.size(), 1u);
+  bool question = c.box == Box::kQuestion;
+  std::string text = FolderText(c.shownVersion, c.folder, question);
+  if (question) {
+    ExpectQuestionBox(boxes_[0], text, host_.Get());
+  } else {
+    ExpectInformationBox(boxes_[0], text, host_.Get());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Registry, RegistryOutcome, testing::ValuesIn(RegistryCases()),
+                         test_support::CaseName());
 
 TEST_F(PreinstallCheck, RunningApplicationAnsweredNoStopsAndLeavesValueAndTextAlone) {
   CreateSubkeys(kProductKey, {"1.4"});

@@ -34,8 +34,8 @@ TEST(TwoFixedDrives, ClusterQueryCountsPast4GiB) {
   memset(&record, 0xbd, sizeof record);
   QueryClusterFreeSpace("F:\\", record);
   EXPECT_EQ(record.clusterSize, uint64_t{sectorsPerCluster} * bytesPerSector);
-  EXPECT_EQ(record.freeBytes, uint64_t{freeClusters} * sectorsPerCluster * bytesPerSector);
-  EXPECT_GT(record.freeBytes, 4 * kGiB);
+  // The empty 8 GB drive, in bytes: past what 32 bits count.
+  EXPECT_EQ(record.freeBytes, 8 * kGiB);
 }
 
 TEST(TwoFixedDrives, ClusterQueryOfAMissingDriveLeavesZero) {

@@ -33,6 +33,7 @@ using test_support::WriteFileBytes;
 constexpr int kDriveHeldElsewhere = 'Q' - 'A';
 constexpr int kDriveClaimedHere = 'R' - 'A';
 constexpr int kDriveNeverClaimed = 'S' - 'A';
+constexpr int kDriveAbandoned = 'T' - 'A';
 
 std::string ClaimName(int drive) {
   char name[kTempRootClaimNameSize];
@@ -105,6 +106,34 @@ TEST(TempRootClaim, TakenOnceIsHeldForTheProcessAndTakenAgainWithoutFuss) {
   EXPECT_FALSE(OwnableElsewhere(ClaimName(kDriveClaimedHere)));
   EXPECT_TRUE(ClaimTempRoot(kDriveClaimedHere));
   EXPECT_TRUE(OwnableElsewhere(ClaimName(kDriveNeverClaimed))) << "other drives stay free";
+}
+
+// A launcher that died while holding the claim leaves its mutex abandoned;
+// another process (here the test itself) may still hold a handle to it, so
+// the mutex lives on. Its root belongs to nobody then, and the claim is taken.
+DWORD WINAPI TakeAndDie(void* name) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, static_cast<const char*>(name));
+  const bool owned = mutex != nullptr && WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0;
+  // Ends owning it, without ReleaseMutex.
+  if (mutex != nullptr) CloseHandle(mutex);
+  return owned ? 0 : 1;
+}
+
+TEST(TempRootClaim, AnAbandonedClaimIsTaken) {
+  const std::string name = ClaimName(kDriveAbandoned);
+  HANDLE kept = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_NE(kept, nullptr);
+  HANDLE dying = CreateThread(nullptr, 0, TakeAndDie, const_cast<char*>(name.c_str()), 0, nullptr);
+  ASSERT_NE(dying, nullptr);
+  ASSERT_EQ(WaitForSingleObject(dying, 10000), WAIT_OBJECT_0);
+  DWORD owned = 1;
+  GetExitCodeThread(dying, &owned);
+  CloseHandle(dying);
+  ASSERT_EQ(owned, 0u) << "the dying thread took the claim";
+
+  EXPECT_TRUE(ClaimTempRoot(kDriveAbandoned));
+  EXPECT_FALSE(OwnableElsewhere(name)) << "and holds it";
+  CloseHandle(kept);
 }
 
 TEST(TempRootClaim, RefusesDriveIndicesOutsideAToZ) {

@@ -325,17 +325,21 @@ TEST_F(ExportLongRun, StartApplicationRunnerAndReadmeWithProgramsThatEndAtOnce) 
   for (int i = 0; i < calibrationCalls; ++i) platformStarts();
   waitForStarts(1 + calibrationCalls);
   const long_runs::ResourceCounts afterCalibration = long_runs::CountResources();
-  auto perCall = [&](int64_t growth) {
-    return growth <= 0 ? 0 : (growth + calibrationCalls - 1) / calibrationCalls;
+  // The platform's growth scaled from the calibration's calls to the run's,
+  // rounded up once for the whole run: rounding each call up would turn a
+  // growth of 1 in 10 calls into one handle per call, the very leak this
+  // run must catch.
+  auto overTheRun = [&](int64_t growth) {
+    return growth <= 0 ? 0 : (growth * kStartCalls + calibrationCalls - 1) / calibrationCalls;
   };
-  const int64_t platformHandles = perCall(afterCalibration.handles - beforeCalibration.handles);
-  const int64_t platformHeap = perCall(static_cast<int64_t>(afterCalibration.heapBytes) -
-                                       static_cast<int64_t>(beforeCalibration.heapBytes));
-  printf("long run start: the platform keeps %d handle(s) and %d heap bytes per call\n",
-         static_cast<int>(platformHandles), static_cast<int>(platformHeap));
+  const int64_t platformHandles = overTheRun(afterCalibration.handles - beforeCalibration.handles);
+  const int64_t platformHeap = overTheRun(static_cast<int64_t>(afterCalibration.heapBytes) -
+                                          static_cast<int64_t>(beforeCalibration.heapBytes));
+  printf("long run start: the platform keeps %d handle(s) and %d heap bytes over %d calls\n",
+         static_cast<int>(platformHandles), static_cast<int>(platformHeap), kStartCalls);
   Allowance allowance = long_runs::kLongRunAllowance;
-  allowance.handles += static_cast<int>(platformHandles * kStartCalls);
-  allowance.heapBytes += static_cast<uint64_t>(platformHeap * kStartCalls);
+  allowance.handles += static_cast<int>(platformHandles);
+  allowance.heapBytes += static_cast<uint64_t>(platformHeap);
   const int platformCalls = 1 + calibrationCalls;
 
   std::string text = folder.Path();

@@ -42,10 +42,7 @@ TEST_P(WholeSetup, CallsTheFiveExportsInOrderAndPassesTheFinishOptions) {
   ASSERT_EQ(run.RunSetupProgram(), 0u) << "SETUP.EXE ends at once, the engine runs on";
   ASSERT_TRUE(run.FindEngineByWindow());
   // Held on the finish page: everything but the last call is done.
-  for (int look = 0; look < 1500 && run.LogLinesStartingWith("engine: finish page").empty() &&
-                     run.LogLinesStartingWith("engine: finished").empty();
-       ++look)
-    Sleep(20);
+  ASSERT_TRUE(run.WaitForLogLine("engine: finish page", 30000)) << "the engine reached its finish page";
   EXPECT_TRUE(run.LogLinesStartingWith("engine: _StartVelandriscaAndRunner@12").empty());
   ASSERT_TRUE(WriteFileBytes(run.HoldFile(), ""));
   ASSERT_EQ(run.WaitForEngine(), 0u);

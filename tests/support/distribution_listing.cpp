@@ -24,6 +24,9 @@ std::vector<std::string> ReadListing(const std::string& distribution) {
 std::vector<std::string> ExpandedDifferences(const std::string& root,
                                              const std::string& distribution,
                                              const std::vector<std::string>& listed) {
+  // Nothing to compare is never a match: an unread listing would otherwise
+  // pass every comparison.
+  if (listed.empty()) return {"(no listed file: the distribution's listing is missing or empty)"};
   std::vector<std::string> differ;
   for (const std::string& file : listed) {
     std::string expanded, carried;

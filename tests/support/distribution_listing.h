@@ -11,7 +11,8 @@ namespace test_support {
 std::vector<std::string> ReadListing(const std::string& distribution);
 
 // Listed files missing under root or not byte-identical to the
-// distribution's.
+// distribution's; one entry saying so when nothing is listed (a listing that
+// could not be read must fail a comparison, never pass it).
 std::vector<std::string> ExpandedDifferences(const std::string& root,
                                              const std::string& distribution,
                                              const std::vector<std::string>& listed);

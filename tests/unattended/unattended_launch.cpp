@@ -106,6 +106,7 @@ std::vector<std::string> UnattendedLaunch::WholeRunLog(const std::string& setupC
       "setup: started " + setupCommandLine,
       "setup: the setup program ended; looking for the engine's window",
       "engine: window found; waiting for the engine to end",
+      "engine: the engine ended with exit code 0",
       "cleanup: the engine ended; " + root + " removed",
       "exit: 0 done",
   };

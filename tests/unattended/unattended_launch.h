@@ -25,6 +25,7 @@ enum : DWORD {
   kSetupNotStarted = 8,
   kEngineNotFound = 9,
   kInterrupted = 10,
+  kSetupFailed = 13,
 };
 
 class UnattendedLaunch : public end_to_end::LauncherRun {

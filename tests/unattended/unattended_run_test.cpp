@@ -248,6 +248,23 @@ TEST(UnattendedStops, AnotherLaunchersOpenDialogStopsItWithItsCodeAndThatDialogS
   EXPECT_FALSE(FolderExists(first.TempRoot()));
 }
 
+// A setup that reports its failure in its exit code: the deployment tool
+// hears of it through the launcher's own code, and the files still go.
+TEST(UnattendedSetupResult, AnEngineEndingWithSevenEndsTheRunWithThirteen) {
+  UnattendedLaunch run;
+  run.SetVariable("MIRVO_ENGINE_EXIT_CODE", "7");
+  ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(kSetupTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kSetupFailed);
+  EXPECT_FALSE(FolderExists(run.TempRoot())) << "the tree is removed";
+  EXPECT_EQ(run.ShownWindows(), Lines({}));
+  std::vector<std::string> expected = run.WholeRunLog(run.TempRoot() + "\\disk1\\setup.exe -s");
+  expected[expected.size() - 3] = "engine: the engine ended with exit code 7";
+  expected.back() = "exit: 13 the setup reported a failure";
+  EXPECT_EQ(run.LauncherLog(), expected);
+}
+
 // Launchers started together by a deployment tool: one runs the setup, and
 // every other one tells a busy machine from a broken disk by its code,
 // whether it met the start guard or the root's claim. The engine is held

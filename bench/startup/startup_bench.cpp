@@ -1,0 +1,126 @@
+// Start-up time of the launcher: from its process start to its welcome
+// dialog shown, against a minimal program that shows the same dialog
+// template (startup_floor.cpp), taken in turn, with no other top-level window
+// of this session and with 200 of them (the launcher asks every top-level
+// window whether it is another launcher before it opens its dialog).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_measure.h"
+#include "tests/support/launcher_texts.h"
+#include "tests/support/process_tools.h"
+
+namespace {
+
+constexpr int kRounds = 9;
+constexpr int kOtherWindows = 200;
+constexpr DWORD kShowTimeoutMs = 20000;
+
+struct FoundDialog {
+  DWORD processId;
+  HWND window;
+};
+
+BOOL CALLBACK FindShownDialog(HWND window, LPARAM context) {
+  auto* found = reinterpret_cast<FoundDialog*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != found->processId || !IsWindowVisible(window)) return TRUE;
+  char text[64] = {};
+  GetWindowTextA(window, text, sizeof text);
+  if (lstrcmpA(text, test_support::kWelcomeCaption) != 0) return TRUE;
+  found->window = window;
+  return FALSE;
+}
+
+// Starts the program, waits until its dialog is shown, then cancels it.
+// The seconds from the start to the dialog shown (a large figure when it
+// never showed).
+double TimeToDialog(const std::string& program) {
+  test_support::ChildProcess child;
+  const double started = bench::Now();
+  if (!child.Start("\"" + program + "\"")) return 1e9;
+  FoundDialog found = {child.Id(), nullptr};
+  const DWORD deadline = GetTickCount() + kShowTimeoutMs;
+  while (found.window == nullptr && static_cast<LONG>(deadline - GetTickCount()) > 0) {
+    EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&found));
+    if (found.window == nullptr) Sleep(1);
+  }
+  const double shown = bench::Now();
+  if (found.window != nullptr) PostMessageA(found.window, WM_COMMAND, IDCANCEL, 0);
+  child.Wait(10000);
+  return found.window != nullptr ? shown - started : 1e9;
+}
+
+// Top-level windows of a thread of this program that answers every message
+// at once, as the desktop's other programs do.
+class OtherWindows {
+ public:
+  explicit OtherWindows(int count) : count_(count) {
+    ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    WaitForSingleObject(ready_, 10000);
+  }
+  ~OtherWindows() {
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+    CloseHandle(ready_);
+  }
+  OtherWindows(const OtherWindows&) = delete;
+  OtherWindows& operator=(const OtherWindows&) = delete;
+
+ private:
+  static DWORD WINAPI Run(void* param) {
+    auto* self = static_cast<OtherWindows*>(param);
+    std::vector<HWND> windows;
+    for (int i = 0; i < self->count_; ++i) {
+      windows.push_back(CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPED, 0, 0, 10,
+                                        10, nullptr, nullptr, nullptr, nullptr));
+    }
+    SetEvent(self->ready_);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    for (HWND window : windows) DestroyWindow(window);
+    return 0;
+  }
+
+  int count_;
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+};
+
+void Measure(const std::string& launcher, const std::string& floor, int otherWindows) {
+  TimeToDialog(launcher);  // warm: the first start of a program loads what it needs
+  TimeToDialog(floor);
+  // In turn, as bench::Alternate does, but timing the start-up alone rather
+  // than the whole start and end of the program.
+  std::vector<double> figure, anchor;
+  for (int round = 0; round < kRounds; ++round) {
+    figure.push_back(TimeToDialog(launcher) * 1000);
+    anchor.push_back(TimeToDialog(floor) * 1000);
+  }
+  bench::Measure m;
+  m.measure = "start-up to the welcome dialog, " + std::to_string(otherWindows) +
+              " other top-level windows";
+  m.goal = "at most 1.5x the floor";
+  m.unit = "ms";
+  m.anchor = "a program showing the same dialog template";
+  m.atLeast = false;
+  m.limit = 1.5;
+  bench::Report(m, figure, anchor);
+}
+
+}  // namespace
+
+int main() {
+  const std::string launcher = test_support::BuildPath(test_support::kStandinLauncher);
+  const std::string floor = test_support::ModuleFolder() + "\\startup_floor.exe";
+  Measure(launcher, floor, 0);
+  OtherWindows others(kOtherWindows);
+  Measure(launcher, floor, kOtherWindows);
+  return 0;
+}
