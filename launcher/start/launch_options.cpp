@@ -8,6 +8,9 @@ namespace {
 constexpr char kUnattendedSwitch[] = "/S";
 constexpr char kLogSwitch[] = "/LOG=";
 constexpr size_t kLogSwitchLength = sizeof kLogSwitch - 1;
+constexpr char kExtractSwitch[] = "/EXTRACT=";
+constexpr char kHelpSwitch[] = "/?";
+constexpr char kLongHelpSwitch[] = "/HELP";
 constexpr char kEndOfSwitches[] = "--";
 
 // Longer than any file name the log can have, so that a cut word is always
@@ -47,17 +50,19 @@ void NoteProblem(LaunchOptions* options, LaunchOptionsProblem problem, const cha
   BoundedCopy(options->problemWord, word);
 }
 
-void ReadLogSwitch(const char* word, bool fitted, bool* logSeen, LaunchOptions* options) {
-  const char* file = word + kLogSwitchLength;
-  if (*logSeen) {
+// A switch with a name after its "=": into value (MAX_PATH), once.
+void ReadValueSwitch(const char* word, size_t switchLength, bool fitted, bool* seen,
+                     char (&value)[MAX_PATH], LaunchOptions* options) {
+  const char* name = word + switchLength;
+  if (*seen) {
     NoteProblem(options, LaunchOptionsProblem::kRepeatedSwitch, word);
     return;
   }
-  *logSeen = true;
-  if (*file == '\0') {
+  *seen = true;
+  if (*name == '\0') {
     NoteProblem(options, LaunchOptionsProblem::kMissingValue, word);
-  } else if (!fitted || !BoundedCopy(options->logPath, file)) {
-    options->logPath[0] = '\0';
+  } else if (!fitted || !BoundedCopy(value, name)) {
+    value[0] = '\0';
     NoteProblem(options, LaunchOptionsProblem::kValueTooLong, word);
   }
 }
@@ -66,7 +71,7 @@ void ReadLogSwitch(const char* word, bool fitted, bool* logSeen, LaunchOptions* 
 
 void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
   *options = LaunchOptions();
-  bool logSeen = false;
+  bool logSeen = false, extractSeen = false;
   const char* text = SkipBlanks(arguments);
   while (*text != '\0') {
     const char* start = text;
@@ -82,7 +87,14 @@ void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
     if (EqualIgnoringAsciiCase(word, kUnattendedSwitch)) {
       options->unattended = true;  // twice means the same
     } else if (StartsWithIgnoringAsciiCase(word, kLogSwitch)) {
-      ReadLogSwitch(word, fitted, &logSeen, options);
+      ReadValueSwitch(word, kLogSwitchLength, fitted, &logSeen, options->logPath, options);
+    } else if (StartsWithIgnoringAsciiCase(word, kExtractSwitch)) {
+      ReadValueSwitch(word, sizeof kExtractSwitch - 1, fitted, &extractSeen,
+                      options->extractFolder, options);
+      options->unattended = true;
+    } else if (EqualIgnoringAsciiCase(word, kHelpSwitch) ||
+               EqualIgnoringAsciiCase(word, kLongHelpSwitch)) {
+      options->help = true;
     } else {
       NoteProblem(options, LaunchOptionsProblem::kUnknownSwitch, word);
     }

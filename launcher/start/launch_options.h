@@ -1,10 +1,15 @@
 #pragma once
-// The launcher's command line. Without /S it means nothing (the welcome
-// dialog opens whatever is written there); with /S it asks for an unattended
-// run and every word before "--" must be a switch the launcher knows:
-//   /S            unattended: no dialog, no message boxes, an exit code
-//   /LOG=<file>   append one line per step and per error to <file>
-//   --            the rest of the line goes to disk1\setup.exe as it stands
+// The launcher's command line. Without /S or /EXTRACT it means nothing but
+// /? and /LOG (the welcome dialog opens whatever else is written there); with
+// either it asks for an unattended run and every word before "--" must be a
+// switch the launcher knows:
+//   /S                 unattended: no dialog, no message boxes, an exit code
+//   /EXTRACT=<folder>  unattended: lay the distribution out in <folder>
+//                      (disk1..disk4) and start nothing
+//   /LOG=<file>        append one line per step and per error to <file>
+//                      (in an interactive run too)
+//   /? or /HELP        a box listing the switches and the exit codes
+//   --                 the rest of the line goes to disk1\setup.exe as it stands
 // Switches are matched without regard to letter case. A word may be quoted
 // ("/LOG=C:\my logs\setup.log"); the quotes are not part of it.
 #include <windows.h>
@@ -12,13 +17,15 @@
 enum class LaunchOptionsProblem {
   kNone,
   kUnknownSwitch,   // a word that is no switch of the launcher
-  kRepeatedSwitch,  // /LOG given twice (which one would be meant?)
-  kMissingValue,    // /LOG= without a file name
-  kValueTooLong,    // a /LOG file name of MAX_PATH characters or more
+  kRepeatedSwitch,  // /LOG or /EXTRACT given twice (which one would be meant?)
+  kMissingValue,    // /LOG= or /EXTRACT= without a name
+  kValueTooLong,    // a /LOG or /EXTRACT name of MAX_PATH characters or more
 };
 
 struct LaunchOptions {
-  bool unattended = false;
+  bool unattended = false;  // /S, or /EXTRACT
+  bool help = false;        // /? or /HELP
+  char extractFolder[MAX_PATH] = {};  // empty: no /EXTRACT
   LaunchOptionsProblem problem = LaunchOptionsProblem::kNone;
   char problemWord[64] = {};  // the word the problem is about (cut to fit)
   char logPath[MAX_PATH] = {};  // empty: no log

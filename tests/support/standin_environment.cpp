@@ -8,8 +8,11 @@ namespace test_support {
 
 namespace {
 
-const char* const kVariables[] = {"MIRVO_UNATTENDED", "MIRVO_FINISH_OPTIONS", "MIRVO_ENGINE_MODE",
-                                  "MIRVO_ENGINE_HOLD", "MIRVO_INSTALL_FOLDER", "MIRVO_STANDIN_LOG"};
+// Every variable a stand-in reads, unset at the end whoever set it.
+const char* const kVariables[] = {"MIRVO_UNATTENDED",      "MIRVO_FINISH_OPTIONS",
+                                  "MIRVO_ENGINE_MODE",     "MIRVO_ENGINE_HOLD",
+                                  "MIRVO_ENGINE_KEEP_OPEN", "MIRVO_ENGINE_EXIT_CODE",
+                                  "MIRVO_INSTALL_FOLDER",  "MIRVO_STANDIN_LOG"};
 
 }  // namespace
 

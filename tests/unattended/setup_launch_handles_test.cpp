@@ -16,8 +16,10 @@ namespace {
 BOOL GoOn(void*, ExpandProgress*) { return TRUE; }
 
 // The stand-in distribution expanded into C:\~mirvo.tmp and its silent setup
-// run to its end; the tree is removed by the run.
+// run to its end, in a state of its own (no earlier installation, whose
+// notice would wait for an answer); the tree is removed by the run.
 SetupRunResult ExpandAndRunSilently(HMODULE launcher) {
+  end_to_end::LauncherRun state;
   Distributive root;
   if (!BuildDistributiveList(root.top, kDistributiveTop, kDistributiveTopCount)) {
     return SetupRunResult::kNotStarted;
@@ -27,12 +29,12 @@ SetupRunResult ExpandAndRunSilently(HMODULE launcher) {
     return SetupRunResult::kNotStarted;
   }
   root.tempDrive = 2;
-  return RunSetupWithArguments(root, "-s", nullptr, nullptr);
+  SetupRunResult result = RunSetupWithArguments(root, "-s", nullptr, nullptr);
+  if (state.LogLinesStartingWith("engine: finished").size() != 1) return SetupRunResult::kEngineNotFound;
+  return result;
 }
 
 TEST(SetupLaunch, KeepsNoHandleOfTheSetupOrTheEngine) {
-  end_to_end::LauncherRun run;
-  ASSERT_EQ(run.TempRoot(), "C:\\~mirvo.tmp");
   test_support::DataFileModule launcher(end_to_end::DeliveredLauncher().launcher);
   ASSERT_NE(launcher.Get(), nullptr);
   // The first start of a program costs the platform handles of its own.
@@ -43,7 +45,6 @@ TEST(SetupLaunch, KeepsNoHandleOfTheSetupOrTheEngine) {
   ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kEngineEnded);
   ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kEngineEnded);
   EXPECT_EQ(test_support::OpenHandleCount(), before) << "two runs, no handle kept";
-  EXPECT_EQ(run.LogLinesStartingWith("engine: finished").size(), 3u);
   EXPECT_FALSE(test_support::FolderExists("C:\\~mirvo.tmp"));
 }
 
