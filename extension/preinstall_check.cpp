@@ -1,3 +1,4 @@
+#include "extension/unattended_setup.h"
 #include "extension/preinstall_check.h"
 
 #include <string.h>
@@ -63,8 +64,8 @@ bool ApplicationIsRunning() { return FindWindowA(kApplicationWindowClass, nullpt
 // setup stops.
 bool UserContinuesDespiteRunningApplication(HWND window) {
   if (!ApplicationIsRunning()) return true;
-  return MessageBoxA(window, kRunningQuestion, kExtensionCaption,
-                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return AskOrAnswer(window, kRunningQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                     IDNO) == IDYES;
 }
 
 void HandBackInstallation(DWORD version, const char (&folder)[kFolderBufferSize], int* value,
@@ -82,10 +83,10 @@ bool UserAcceptsInstallationFolder(HWND window, DWORD version, const char* versi
   BoundedFormat(message, sizeof message, newer ? kUpgradeQuestion : kUpgradeNotice, versionName,
                 folder);
   if (newer) {
-    return MessageBoxA(window, message, kExtensionCaption,
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return AskOrAnswer(window, message, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO) ==
+           IDYES;
   }
-  return MessageBoxA(window, message, kExtensionCaption, MB_OK | MB_ICONINFORMATION) == IDOK;
+  return AskOrAnswer(window, message, MB_OK | MB_ICONINFORMATION, IDOK) == IDOK;
 }
 
 // The "Path" value, as a REG_SZ that fits the folder buffer with its

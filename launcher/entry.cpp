@@ -5,6 +5,7 @@
 #include "launcher/run/launcher_run.h"
 #include "launcher/start/launch_options.h"
 #include "launcher/start/library_search.h"
+#include "launcher/start/usage.h"
 #include "launcher/unattended/unattended_mode.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -17,11 +18,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // 3. The mode, chosen once. /S: no dialog, the outcome as the exit code.
   //    Without it the command line means nothing and the exit code is 0.
   const LaunchOptions options = ReadLaunchOptions();
+  // /? or /HELP: the switches and the codes, and nothing else.
+  if (options.help) {
+    ShowUsage();
+    return 0;
+  }
   if (options.unattended) {
     UnattendedMode unattended(options);
     return RunLauncher(state, unattended);
   }
-  InteractiveMode interactive;
+  InteractiveMode interactive(&options);
   RunLauncher(state, interactive);
   return 0;
 }

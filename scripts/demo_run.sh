@@ -11,7 +11,7 @@ rm -rf "$signals" "$demo"/*.png "$demo/standins.log"
 mkdir -p "$signals"
 
 win() { winepath -w "$1" 2>/dev/null; }
-export MIRVO_UNATTENDED=1
+export MIRVO_ENGINE_DEFAULTS=1
 export MIRVO_FINISH_OPTIONS=3
 export MIRVO_STANDIN_LOG=$(win "$demo/standins.log")
 export MIRVO_ENGINE_HOLD=$(win "$signals/finish.release")

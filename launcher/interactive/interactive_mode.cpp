@@ -1,12 +1,26 @@
 #include "launcher/interactive/interactive_mode.h"
 
+#include "common/bounded_text.h"
 #include "launcher/interactive/progress_callback.h"
 #include "launcher/interactive/welcome_dialog.h"
 #include "launcher/interactive/welcome_dialog_state.h"
 #include "launcher/run/launcher_run.h"
 #include "launcher/start/library_search.h"
 
-int InteractiveMode::Begin(RunState&) { return kExitDone; }
+int InteractiveMode::Begin(RunState& state) {
+  // Somebody is there: a variable inherited from whoever started this
+  // launcher must not keep the setup's boxes from being shown.
+  SetEnvironmentVariableA(kUnattendedVariable, nullptr);
+  SetEnvironmentVariableA(kLogVariable, nullptr);
+  // /LOG: the same step lines as an unattended run; a file that cannot be
+  // opened leaves the run without a log.
+  if (options_ != nullptr && options_->logPath[0] != '\0' && state.log.Open(options_->logPath)) {
+    char text[kLogLineSize];
+    BoundedFormat(text, sizeof text, "interactive run of %s", GetCommandLineA());
+    state.log.Write("start", text);
+  }
+  return kExitDone;
+}
 
 bool InteractiveMode::TakeTurn(RunState& state) { return state.guard.WaitForTurn(); }
 
@@ -37,10 +51,13 @@ int InteractiveMode::RunFilesStep(RunState& state, WelcomeDialogState& dialog) {
 }
 
 int InteractiveMode::Ask(HWND owner, const LauncherQuestion& question) {
+  const RunState& state = launcher::state;
+  state.log.Write("question", question.text);
   int answer = MessageBoxA(owner, question.text, kLauncherCaption, question.style);
   // A Cancel that reached the dialog while its question was open is the
   // answer Cancel, whatever the box was answered with after it.
-  if (dialog_ != nullptr && dialog_->cancelled) return IDCANCEL;
+  if (dialog_ != nullptr && dialog_->cancelled) answer = IDCANCEL;
+  state.log.Write("question", answer == IDOK || answer == IDYES ? "answered yes" : "answered no");
   return answer;
 }
 

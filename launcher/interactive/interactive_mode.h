@@ -3,12 +3,14 @@
 // user answers the questions, errors are message boxes, and the progress bar
 // moves while the dialog's pump keeps it answering.
 #include "launcher/run/run_mode.h"
+#include "launcher/start/launch_options.h"
 
 struct WelcomeDialogState;
 
 class InteractiveMode final : public RunMode {
  public:
-  InteractiveMode() = default;
+  // options: the /LOG of the command line (null: no log).
+  explicit InteractiveMode(const LaunchOptions* options = nullptr) : options_(options) {}
   InteractiveMode(const InteractiveMode&) = delete;
   InteractiveMode& operator=(const InteractiveMode&) = delete;
 
@@ -30,6 +32,7 @@ class InteractiveMode final : public RunMode {
   int RunFilesStep(RunState& state, WelcomeDialogState& dialog);
 
  private:
+  const LaunchOptions* options_;
   WelcomeDialogState* dialog_ = nullptr;  // while its Next runs
   int filesCode_;
 };

@@ -17,6 +17,7 @@ INT_PTR WelcomeDialogState::Handle(UINT message, WPARAM wParam, LPARAM) {
     // still in charge.
     if (!nextTaken) {
       nextTaken = true;
+      launcher::state.log.Write("dialog", "Next");
       OnNext();
     }
     return TRUE;
@@ -31,6 +32,7 @@ INT_PTR WelcomeDialogState::Handle(UINT message, WPARAM wParam, LPARAM) {
 }
 
 INT_PTR WelcomeDialogState::OnInitDialog() {
+  launcher::state.log.Write("dialog", "the welcome dialog is shown");
   if (IsWindow(window)) CenterOnScreen(window);
   SendDlgItemMessageA(window, kProgressBarId, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressRange));
   return TRUE;
@@ -60,13 +62,16 @@ void WelcomeDialogState::OnCancel() {
     return;
   }
   if (!busy) {
+    launcher::state.log.Write("dialog", "Cancel: the installation ends");
     EndDialog(window, kDialogCancelled);
     return;
   }
   // Asked from inside the progress callback's pump: on Yes the pump stops,
   // the callback reports the interruption and OnNext ends the dialog.
+  launcher::state.log.Write("question", kInterruptQuestion.text);
   int answer = MessageBoxA(window, kInterruptQuestion.text, kLauncherCaption,
                            kInterruptQuestion.style);
+  launcher::state.log.Write("question", answer == IDYES ? "answered yes" : "answered no");
   if (answer == IDYES) {
     busy = false;
     cancelled = true;

@@ -18,7 +18,12 @@ enum LauncherExitCode : int {
   kExitOutOfMemory = 11,          // the distributive tree cannot be built
   kExitOtherError = 12,           // any other error the launcher reports (its text is logged)
   kExitSetupFailed = 13,          // the setup ran to its end and reported a failure (its code)
+  kExitLayoutNotEmpty = 14,       // /EXTRACT: the folder exists and holds something
+  kExitLayoutNoRoom = 15,         // /EXTRACT: the folder's drive has no room for the files
 };
+
+// The highest code, for the lists of every code.
+constexpr int kLastExitCode = kExitLayoutNoRoom;
 
 // A few words for the log's last line.
 inline const char* ExitCodeMeaning(int code) {
@@ -36,6 +41,9 @@ inline const char* ExitCodeMeaning(int code) {
     case kExitInterrupted: return "interrupted";
     case kExitOutOfMemory: return "out of memory";
     case kExitSetupFailed: return "the setup reported a failure";
+    case kExitLayoutNotEmpty: return "the layout folder is not empty";
+    case kExitLayoutNoRoom: return "the layout folder's drive has no room";
+    case kExitOtherError: return "launcher error";
     default: return "launcher error";
   }
 }

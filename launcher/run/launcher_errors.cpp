@@ -23,6 +23,8 @@ constexpr LauncherErrorRow kErrors[] = {
     {LauncherError::kFileNotWritten, kTextCannotWriteTempFile, kExitTempUnwritable, nullptr},
     {LauncherError::kDialogNotOpened, kTextCannotOpenDialog, kExitOtherError, nullptr},
     {LauncherError::kSetupNotStarted, kTextCannotRunSetup, kExitSetupNotStarted, nullptr},
+    {LauncherError::kLayoutNotEmpty, kTextLayoutNotEmpty, kExitLayoutNotEmpty, nullptr},
+    {LauncherError::kLayoutNoRoom, kTextLayoutNoRoom, kExitLayoutNoRoom, nullptr},
 };
 
 constexpr bool EveryErrorHasItsRow() {

@@ -24,6 +24,9 @@ enum class LauncherError : int {
   // The run.
   kDialogNotOpened,
   kSetupNotStarted,
+  // A layout (/EXTRACT).
+  kLayoutNotEmpty,  // the folder exists and holds something (or is a file)
+  kLayoutNoRoom,    // the folder's drive has no room for the files
 
   kCount
 };

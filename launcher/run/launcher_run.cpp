@@ -1,6 +1,7 @@
 #include "launcher/run/launcher_run.h"
 
 #include "common/bounded_text.h"
+#include "launcher/layout/layout.h"
 #include "launcher/payload/distributive_manifest.h"
 #include "launcher/payload/remove_tree.h"
 #include "launcher/run/exit_codes.h"
@@ -103,6 +104,23 @@ int RunSetup(RunState& state) {
   return kExitOtherError;
 }
 
+// /EXTRACT: the files into the layout folder, and nothing started after.
+int PrepareLayout(RunState& state, RunMode& mode) {
+  char text[kLogLineSize];
+  BoundedFormat(text, sizeof text, "laying the distribution out in %s", state.layoutFolder);
+  state.log.Write("expand", text);
+  ExpandProgress progress = {0, 0};
+  char folder[MAX_PATH];
+  mode.ExpansionStarts();
+  const bool expanded = ExpandToLayout(state.layoutFolder, ModeProgress, &mode, &progress, folder);
+  mode.ExpansionEnds();
+  if (!expanded) return state.ErrorCodeOr(kExitInterrupted);
+  BoundedFormat(text, sizeof text, "%u files, %u bytes written into %s", progress.filesDone,
+                progress.bytesDone, folder);
+  state.log.Write("expand", text);
+  return kExitDone;
+}
+
 }  // namespace
 
 int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
@@ -113,6 +131,8 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
     state.log.Write("error", "not enough memory for the distributive tree");
     return kExitOutOfMemory;
   }
+  // A layout: the folder given, no temporary root and no drive choice.
+  if (state.layoutFolder != nullptr) return PrepareLayout(state, mode);
   // 2.-3. The drive, or C: if the user wants to try it anyway.
   const int drive = ChooseDrive(state, mode, owner);
   if (drive == -1) return kExitNoDriveWithRoom;
@@ -156,6 +176,12 @@ int RunLauncher(RunState& state, RunMode& mode) {
   state.guard.Release();
   if (hasLate) ShowLauncherError(nullptr, late);
   if (code != kExitDone) return Finish(state, code);
+  // A layout is complete once written: installing from it is running its
+  // disk1\setup.exe, later and elsewhere.
+  if (state.layoutFolder != nullptr) {
+    state.log.Write("setup", "a layout: nothing is started");
+    return Finish(state, kExitDone);
+  }
   // 7. A request to end that came after the last file still counts: the
   //    setup has not started.
   if (mode.EndRequested()) {

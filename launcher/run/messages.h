@@ -32,6 +32,12 @@ constexpr const char kTextNoDiskSpace[] =
 constexpr const char kTextInterruptQuestion[] = "Do you really want to interrupt installation?";
 constexpr const char kTextCannotRunSetup[] = "Cannot run main setup program.";
 
+// A layout's refusals (/EXTRACT, which shows no box: these go to its log).
+constexpr const char kTextLayoutNotEmpty[] =
+    "The layout folder exists and is not empty; nothing is written into it.";
+constexpr const char kTextLayoutNoRoom[] =
+    "The drive of the layout folder has no room for the distribution.";
+
 // A question of the launcher: its text, its box's buttons and icon, and the
 // answer an unattended run takes (its default button), with the log line
 // that says so.

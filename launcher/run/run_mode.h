@@ -13,6 +13,11 @@
 
 struct RunState;
 
+// What the setup inherits of the mode: MIRVO_UNATTENDED=1 when nobody is
+// there, and MIRVO_LOG, the /LOG file's full path, for its own decisions.
+constexpr const char kUnattendedVariable[] = "MIRVO_UNATTENDED";
+constexpr const char kLogVariable[] = "MIRVO_LOG";
+
 class RunMode {
  public:
   // Before the guard: kExitDone to go on, or the code to end with.

@@ -21,6 +21,7 @@ struct RunState {
   UINT distributiveMessage = 0;     // the registered "MIRVOMSG_DST"
   Distributive root;                // the one tree and its drive; freed at exit
   const char* setupArguments = "";  // what disk1\setup.exe gets after its name
+  const char* layoutFolder = nullptr;  // /EXTRACT's folder: a layout, no temporary root
   UnattendedLog log;                // the /LOG file; off without one
   StartGuard guard;                 // one launcher at a time until the files are written
   RunMode* mode = nullptr;          // how the run asks and shows; null: boxes

@@ -87,6 +87,13 @@ int ChooseFromDriveSpaces(const DriveSpace (&drives)[kDriveCount]) {
   return bestExcess > kMinimumExcess ? best : -1;
 }
 
+bool DriveHasRoom(const char* root) {
+  DriveSpace drives[kDriveCount] = {};
+  if (!QueryExtendedFreeSpace(root, drives[0])) QueryClusterFreeSpace(root, drives[0]);
+  // The one drive, judged by the rule that chooses among all of them.
+  return ChooseFromDriveSpaces(drives) == 0;
+}
+
 int ChooseTempDrive() {
   DriveSpace drives[kDriveCount];
   ProbeDriveSpaces(drives);

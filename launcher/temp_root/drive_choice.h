@@ -13,6 +13,10 @@ constexpr int kDriveCount = 26;  // A: .. Z:
 // or -1 when none has room.
 int ChooseTempDrive();
 
+// Whether the drive of this root (C:\ or a share's \\server\share\ root) has
+// room for the distribution by the rule ChooseTempDrive applies to each.
+bool DriveHasRoom(const char* root);
+
 // The two halves of ChooseTempDrive, apart so the choice can be tested.
 void ProbeDriveSpaces(DriveSpace (&drives)[kDriveCount]);
 int ChooseFromDriveSpaces(const DriveSpace (&drives)[kDriveCount]);

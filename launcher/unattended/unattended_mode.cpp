@@ -52,10 +52,24 @@ int UnattendedMode::Begin(RunState& state) {
   state.log.Write("start", text);
   // 2. A command line understood in full, and arguments that fit.
   state.setupArguments = options_.setupArguments;
-  return CheckCommandLine(options_, state.log);
+  const int refused = CheckCommandLine(options_, state.log);
+  if (refused != kExitDone) return refused;
+  if (options_.extractFolder[0] != '\0') state.layoutFolder = options_.extractFolder;
+  // 3. The setup is told that nobody is there, and where the log is.
+  SetEnvironmentVariableA(kUnattendedVariable, "1");
+  char logPath[MAX_PATH];
+  const DWORD length =
+      options_.logPath[0] == '\0' ? 0 : GetFullPathNameA(options_.logPath, MAX_PATH, logPath, nullptr);
+  SetEnvironmentVariableA(kLogVariable, length != 0 && length < MAX_PATH ? logPath : nullptr);
+  return kExitDone;
 }
 
 bool UnattendedMode::TakeTurn(RunState& state) {
+  // A layout touches no temporary root and opens no dialog.
+  if (state.layoutFolder != nullptr) {
+    state.log.Write("guard", "not needed for a layout");
+    return true;
+  }
   if (!state.guard.TryTake()) {
     state.log.Write("guard", "another launcher is starting or shows its dialog");
     return false;

@@ -25,7 +25,7 @@ bool ReadVariable(const char* name, char* value, DWORD size) {
 
 void ReadEngineSettings(EngineSettings* settings) {
   char text[64];
-  settings->unattended = ReadVariable("MIRVO_UNATTENDED", text, sizeof text) &&
+  settings->unattended = ReadVariable("MIRVO_ENGINE_DEFAULTS", text, sizeof text) &&
                          lstrcmpA(text, "0") != 0;
   if (ReadVariable("MIRVO_FINISH_OPTIONS", text, sizeof text))
     settings->finishOptions = atoi(text);

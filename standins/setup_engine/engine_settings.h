@@ -1,6 +1,6 @@
 #pragma once
 // What the engine's starter asks of it, read from the environment once:
-//   MIRVO_UNATTENDED=1       answer every page with its default
+//   MIRVO_ENGINE_DEFAULTS=1  answer every page with its default
 //   MIRVO_FINISH_OPTIONS=n   the finish page's choices (1 start, 2 readme)
 //   MIRVO_ENGINE_MODE=late:<ms>  wait that long before showing the window
 //   MIRVO_ENGINE_HOLD=<file> keep the finish page until the file exists

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SETUP.EXE hands its arguments to the engine; -s (any case, - or /) makes
 // it silent: the window the launcher looks for is there but hidden, no page
-// is shown (one would wait for a person: MIRVO_UNATTENDED is off), the five
+// is shown (one would wait for a person: MIRVO_ENGINE_DEFAULTS is off), the five
 // exports are called and the finish choices are the given ones or none.
 struct SilentCase {
   const char* name;
@@ -89,7 +89,7 @@ class SilentSetup : public testing::TestWithParam<SilentCase> {};
 TEST_P(SilentSetup, ShowsNothingAndCallsTheFiveExports) {
   const SilentCase& c = GetParam();
   SetupRun run;
-  run.SetVariable("MIRVO_UNATTENDED", "0");
+  run.SetVariable("MIRVO_ENGINE_DEFAULTS", "0");
   run.SetVariable("MIRVO_FINISH_OPTIONS", c.finishOptions);
   run.SetVariable("MIRVO_ENGINE_HOLD", run.HoldFile().c_str());
 

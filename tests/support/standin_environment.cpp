@@ -9,10 +9,11 @@ namespace test_support {
 namespace {
 
 // Every variable a stand-in reads, unset at the end whoever set it.
-const char* const kVariables[] = {"MIRVO_UNATTENDED",      "MIRVO_FINISH_OPTIONS",
+const char* const kVariables[] = {"MIRVO_ENGINE_DEFAULTS",      "MIRVO_FINISH_OPTIONS",
                                   "MIRVO_ENGINE_MODE",     "MIRVO_ENGINE_HOLD",
                                   "MIRVO_ENGINE_KEEP_OPEN", "MIRVO_ENGINE_EXIT_CODE",
-                                  "MIRVO_INSTALL_FOLDER",  "MIRVO_STANDIN_LOG"};
+                                  "MIRVO_INSTALL_FOLDER",  "MIRVO_STANDIN_LOG",
+                                  "MIRVO_UNATTENDED",      "MIRVO_LOG"};
 
 }  // namespace
 
@@ -25,7 +26,7 @@ StandinEnvironment::StandinEnvironment()
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velandrisca"}}),
       installFolder_(work_.Join("Velandrisca")),
       log_(work_.Join("standins.log")) {
-  SetVariable("MIRVO_UNATTENDED", "1");
+  SetVariable("MIRVO_ENGINE_DEFAULTS", "1");
   SetVariable("MIRVO_INSTALL_FOLDER", installFolder_.c_str());
   SetVariable("MIRVO_STANDIN_LOG", log_.c_str());
 }

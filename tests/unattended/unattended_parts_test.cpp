@@ -58,10 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{LauncherError::kFileNotWritten, "Cannot write temporary file.", 6},
         ErrorCase{LauncherError::kDialogNotOpened,
                   "Cannot open installation dialog box.\r\nFile may be corrupted.", 12},
-        ErrorCase{LauncherError::kSetupNotStarted, "Cannot run main setup program.", 8}));
+        ErrorCase{LauncherError::kSetupNotStarted, "Cannot run main setup program.", 8},
+        ErrorCase{LauncherError::kLayoutNotEmpty,
+                  "The layout folder exists and is not empty; nothing is written into it.", 14},
+        ErrorCase{LauncherError::kLayoutNoRoom,
+                  "The drive of the layout folder has no room for the distribution.", 15}));
 
 TEST(ErrorTable, HasOneRowPerErrorAndTheTestAboveCoversEveryOne) {
-  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 15);
+  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 17);
 }
 
 TEST(ExitCodes, AreDistinct) {

@@ -3,6 +3,8 @@
 // lines, and an interactive run that a command line does not change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/case_name.h"
 #include "tests/unattended/unattended_launch.h"
 
@@ -51,7 +53,7 @@ TEST_P(SilentSetup, RunsTheWholeSetupWithoutAWindowAndPassesTheArgumentsAsTheySt
   const WholeCase& c = GetParam();
   UnattendedLaunch run;
   // An engine page that were shown would now wait for a person.
-  if (c.silentEngine) run.SetVariable("MIRVO_UNATTENDED", "0");
+  if (c.silentEngine) run.SetVariable("MIRVO_ENGINE_DEFAULTS", "0");
   run.HoldEngine();
   ASSERT_TRUE(run.StartWith(c.arguments));
 
@@ -390,9 +392,18 @@ TEST_P(InteractiveRun, IgnoresTheCommandLineShowsTheDialogAndEndsWithZero) {
   DWORD exitCode = 0xdeadbeef;
   ASSERT_TRUE(run.WaitForEnd(kSetupTimeout, &exitCode));
   EXPECT_EQ(exitCode, kDone);
-  EXPECT_FALSE(run.LogExists()) << "no log without /S";
+  // /LOG counts in an interactive run too: the same step lines.
+  const std::vector<std::string> log = run.LauncherLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0].rfind("start: interactive run of ", 0), 0u) << log[0];
+  EXPECT_EQ(log[1], "dialog: the welcome dialog is shown");
+  EXPECT_EQ(log[2], c.next ? "dialog: Next" : "dialog: Cancel: the installation ends");
   EXPECT_FALSE(FolderExists(run.TempRoot()));
   if (c.next) {
+    EXPECT_EQ(log.back(), "exit: 0 done");
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "setup: started " + run.TempRoot() + "\\disk1\\setup.exe"),
+              1);
     EXPECT_EQ(run.LogLinesStartingWith("setup: started"),
               Lines({"setup: started \"" + run.TempRoot() + "\\disk1\\setup.exe\""}))
         << "no arguments reach the setup";

@@ -1,4 +1,4 @@
-#include "launcher/unattended/log.h"
+#include "common/step_log.h"
 
 #include "common/bounded_text.h"
 
@@ -61,7 +61,7 @@ void FormatLogLine(const SYSTEMTIME& time, const char* step, const char* text,
   BoundedAppend(line, kLineEnd);
 }
 
-bool UnattendedLog::Open(const char* path) {
+bool StepLog::Open(const char* path) {
   if (!BoundedCopy(path_, path)) {
     path_[0] = '\0';
     return false;
@@ -71,7 +71,7 @@ bool UnattendedLog::Open(const char* path) {
   return file.IsOpen();
 }
 
-bool UnattendedLog::Write(const char* step, const char* text) const {
+bool StepLog::Write(const char* step, const char* text) const {
   if (path_[0] == '\0') return true;
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -1,0 +1,78 @@
+#include "launcher/layout/layout.h"
+
+#include "common/bounded_text.h"
+#include "launcher/payload/remove_tree.h"
+#include "launcher/run/messages.h"
+#include "launcher/run/run_state.h"
+#include "launcher/temp_root/drive_choice.h"
+
+namespace {
+
+bool Refuse(LauncherError error) {
+  ShowLauncherError(nullptr, error);
+  return false;
+}
+
+// The root of the path's drive: "C:\" or, for a share, "\\server\share\".
+bool DriveRoot(const char* path, char (&root)[MAX_PATH]) {
+  int backslashes = path[0] == '\\' && path[1] == '\\' ? 4 : 1;
+  int at = 0;
+  for (; path[at] != '\0' && at + 1 < MAX_PATH; ++at) {
+    root[at] = path[at];
+    if (path[at] == '\\' && --backslashes == 0) break;
+  }
+  if (path[at] != '\\') {
+    // A share named without its last backslash.
+    if (backslashes != 1 || at + 2 >= MAX_PATH) return false;
+    root[at] = '\\';
+  }
+  root[at + 1] = '\0';
+  return true;
+}
+
+// True when the folder holds anything but "." and "..".
+bool HoldsAnything(const char* folder) {
+  char pattern[MAX_PATH];
+  if (!BoundedCopy(pattern, folder) || !BoundedAppend(pattern, "\\*")) return true;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return true;  // cannot tell: as good as full
+  bool holds = false;
+  do {
+    const char* name = found.cFileName;
+    if (lstrcmpA(name, ".") != 0 && lstrcmpA(name, "..") != 0) holds = true;
+  } while (!holds && FindNextFileA(search, &found));
+  FindClose(search);
+  return holds;
+}
+
+}  // namespace
+
+bool ExpandToLayout(const char* folder, ExpandCallback callback, void* context,
+                    ExpandProgress* progress, char (&fullPath)[MAX_PATH]) {
+  // 1. The folder by its full path, never one that holds anything.
+  const DWORD length = GetFullPathNameA(folder, MAX_PATH, fullPath, nullptr);
+  if (length == 0 || length >= MAX_PATH) return Refuse(LauncherError::kFolderNotCreated);
+  // Without a trailing backslash, so names join with one (a drive's root
+  // keeps it, and holds something anyway).
+  if (length > 3 && fullPath[length - 1] == '\\') fullPath[length - 1] = '\0';
+  const DWORD attributes = GetFileAttributesA(fullPath);
+  const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+  if (existed && ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || HoldsAnything(fullPath))) {
+    return Refuse(LauncherError::kLayoutNotEmpty);
+  }
+  // 2. Room on its drive, by the rule of the temporary drive.
+  char root[MAX_PATH];
+  if (!DriveRoot(fullPath, root) || !DriveHasRoom(root)) return Refuse(LauncherError::kLayoutNoRoom);
+  // 3. The files (ExpandTree makes the folder when it is missing), and on
+  //    failure what was written of them; an empty folder that was there
+  //    before is left there.
+  Distributive& tree = launcher::state.root;
+  if (ExpandTree(tree.top, fullPath, nullptr, launcher::state.module, callback, context,
+                 progress)) {
+    return true;
+  }
+  RemoveTree(tree.top, fullPath);
+  if (existed) CreateDirectoryA(fullPath, nullptr);
+  return false;
+}
