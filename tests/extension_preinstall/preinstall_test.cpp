@@ -13,6 +13,7 @@
 #include "tests/support/extension_library.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -325,6 +326,86 @@ TEST_P(RegistryOutcome, ReportsTheEarlierInstallationTheRegistryHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Registry, RegistryOutcome, testing::ValuesIn(RegistryCases()),
                          test_support::CaseName());
+
+// --- Nobody there: MIRVO_UNATTENDED=1, as an unattended launcher sets it ---
+
+// A log line's text after its time stamp, line breaks as one space each.
+std::string Flat(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+  }
+  return out;
+}
+
+class NobodyThere : public PreinstallCheck {
+ protected:
+  void SetUp() override {
+    PreinstallCheck::SetUp();
+    SetEnvironmentVariableA("MIRVO_UNATTENDED", "1");
+    SetEnvironmentVariableA("MIRVO_LOG", log_.c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("MIRVO_UNATTENDED", nullptr);
+    SetEnvironmentVariableA("MIRVO_LOG", nullptr);
+  }
+  // The log's lines without their time stamps.
+  std::vector<std::string> LogLines() const {
+    std::string text;
+    test_support::ReadFileBytes(log_, &text);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      lines.push_back(line.size() > 20 ? line.substr(20) : line);
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  test_support::TempFolder folder_;
+  std::string log_ = folder_.Join("launcher.log");
+};
+
+TEST_F(NobodyThere, ANewerVersionIsAnsweredNoWithValueAndFolderHandedBackAndNoBox) {
+  CreateSubkeys(kProductKey, {"1.5"});
+  ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
+  HostBuffers host;
+  EXPECT_EQ(Check(host, {}), 1);
+  EXPECT_TRUE(boxes_.empty()) << "a box was shown: " << boxes_[0].text;
+  EXPECT_EQ(static_cast<DWORD>(host.value), 0x10005u);
+  host.ExpectFolder(kAlbum);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"extension: " +
+                                                 Flat(FolderText("1.5", kAlbum, true)) +
+                                                 " (unattended: No)"});
+}
+
+TEST_F(NobodyThere, AnEarlierVersionIsNotedWithOkAndTheSetupGoesOn) {
+  CreateSubkeys(kProductKey, {"1.1"});
+  ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
+  HostBuffers host;
+  EXPECT_EQ(Check(host, {}), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(static_cast<DWORD>(host.value), 0x10001u);
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"extension: " +
+                                                 Flat(FolderText("1.1", kAlbum, false)) +
+                                                 " (unattended: OK)"});
+}
+
+TEST_F(NobodyThere, ARunningApplicationIsAnsweredNoAndStopsTheSetup) {
+  CreateSubkeys(kProductKey, {"1.4"});
+  ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
+  TestWindow application("MirvoMasterWindow");
+  ASSERT_NE(application.Get(), nullptr);
+  HostBuffers host;
+  EXPECT_EQ(Check(host, {}), 1);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(LogLines(),
+            std::vector<std::string>{"extension: " + Flat(kRunningText) + " (unattended: No)"});
+}
 
 TEST_F(PreinstallCheck, RunningApplicationAnsweredNoStopsAndLeavesValueAndTextAlone) {
   CreateSubkeys(kProductKey, {"1.4"});
