@@ -1,5 +1,6 @@
 #include "packer/listing.h"
 
+#include <ctype.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -27,18 +28,44 @@ bool ReadBytes(const std::string& path, std::vector<unsigned char>* bytes) {
 
 }  // namespace
 
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9, in any letter case and with
+// any extension, name devices on Windows: no file can have such a name.
+bool IsDeviceName(const std::string& name) {
+  std::string base = Lower(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 bool IsCarryableName(const std::string& name, std::string* why) {
   if (name.empty()) return *why = "empty name", false;
   if (name.size() > 15) return *why = "name longer than 15 characters", false;
   if (name == "." || name == "..") return *why = "name is . or ..", false;
   for (unsigned char c : name) {
-    if (c == '/' || c == '\\') return *why = "name contains a path separator", false;
-    if (c < 0x20 || c > 0x7E) return *why = "name is not plain printable ASCII", false;
+    if (c == '/') return *why = "name contains a path separator", false;
+    if (c == '\\') {
+      return *why = "name contains a backslash, a path separator (use / between folder and file)",
+             false;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", c);
+      return *why = std::string("name contains a control character (") + code +
+                    (c == '\t' ? ", a tab" : "") + ")",
+             false;
+    }
+    if (c > 0x7E) return *why = "name is not plain printable ASCII", false;
     if (std::string("<>:\"|?*").find(static_cast<char>(c)) != std::string::npos)
       return *why = "name contains a character Windows refuses in file names", false;
   }
   if (name.back() == ' ' || name.back() == '.')
     return *why = "name ends with a blank or a dot", false;
+  if (IsDeviceName(name)) {
+    return *why = "name is a Windows device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9), "
+                  "which no file can have",
+           false;
+  }
   return true;
 }
 
@@ -58,7 +85,19 @@ bool CheckListing(const std::string& listingPath, Listing* listing, std::string*
       return false;
     };
 
+    // A byte order mark is invisible in a message: name it.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      return refuse("the listing starts with a UTF-8 byte order mark (EF BB BF); save it without "
+                    "one");
+    }
+    if (line[0] == '/' || line[0] == '\\' ||
+        (line.size() > 1 && line[1] == ':' && isalpha(static_cast<unsigned char>(line[0])))) {
+      return refuse("absolute path: every line is folder/file, relative to the listing's own "
+                    "folder");
+    }
     size_t slash = line.find('/');
+    if (slash == std::string::npos && line.find('\\') != std::string::npos)
+      return refuse("a backslash between folder and file: use / between folder and file");
     if (slash == std::string::npos)
       return refuse("expected folder/file (every file lies in a folder)");
     std::string folderName = line.substr(0, slash);
@@ -96,6 +135,18 @@ bool CheckListing(const std::string& listingPath, Listing* listing, std::string*
     folder->files.push_back({fileName, source, static_cast<uint64_t>(info.st_size), {}});
   }
   if (listing->fileCount == 0) return *error = "the listing names no files: " + listingPath, false;
+  // The launcher starts disk1\setup.exe of the expanded tree (letter case
+  // aside): without it nothing would run.
+  bool hasSetup = false;
+  for (const ListedFolder& folder : listing->folders) {
+    if (Lower(folder.name) != "disk1") continue;
+    for (const ListedFile& file : folder.files) hasSetup = hasSetup || Lower(file.name) == "setup.exe";
+  }
+  if (!hasSetup) {
+    return *error = "the listing has no disk1/setup.exe, the program the launcher starts: " +
+                    listingPath,
+           false;
+  }
   // The progress bar divides by the byte total.
   if (totalBytes == 0)
     return *error = "the listing's files are all empty: " + listingPath, false;

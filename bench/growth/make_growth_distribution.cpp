@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   for (long i = 0; i < files; ++i) {
     std::string folder = "disk" + std::to_string(1 + i % 4);
     char name[32];
-    std::snprintf(name, sizeof name, "part%05d.bin", static_cast<int>(i));
+    // The first file is the setup program the launcher starts (by name).
+    std::snprintf(name, sizeof name, i == 0 ? "setup.exe" : "part%05d.bin", static_cast<int>(i));
     fs::create_directories(out / folder);
     for (char& b : bytes) {
       x ^= x << 13, x ^= x >> 17, x ^= x << 5;

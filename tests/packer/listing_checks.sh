@@ -15,7 +15,7 @@ refuse() {
   mkdir -p "$dir"
   printf '%s\n' "$@" > "$dir/listing.txt"
   (cd "$dir" && for f in "$@"; do
-     case "$f" in missing/*|"") ;; *) mkdir -p "$(dirname "$f")" 2>/dev/null; [ -e "$f" ] || echo x > "$f" 2>/dev/null ;; esac
+     case "$f" in missing/*|""|/*) ;; *) mkdir -p "$(dirname "$f")" 2>/dev/null; [ -e "$f" ] || echo x > "$f" 2>/dev/null ;; esac
    done)
   refused "$name" "$words" "$dir"
 }
@@ -45,6 +45,18 @@ refuse "duplicate name in a folder (letter case ignored)" "duplicate name" "disk
 refuse "folders differing only in case" "only in letter case" "disk1/a.txt" "DISK1/b.txt"
 refuse "missing file" "missing or unreadable" "missing/none.txt"
 refuse "character Windows refuses" "refuses in file names" "disk1/a?b"
+# Listings that could not run, and the mistakes a packager makes most.
+refuse "no disk1/setup.exe" "no disk1/setup.exe, the program the launcher starts" "disk1/setup.ini" "disk2/data.cab"
+refuse "setup.exe in another folder" "no disk1/setup.exe" "disk2/setup.exe"
+for device in CON con.txt Nul PRN.dat aux COM1 com9.log LPT1 lpt9; do
+  refuse "device name $device as a file" "Windows device name" "disk1/setup.exe" "disk1/$device"
+done
+refuse "device name as a folder" "folder name is a Windows device name" "disk1/setup.exe" "NUL/readme.txt"
+refuse "a backslash between folder and file" "use / between folder and file" 'disk1\\setup.exe'
+refuse "a tab inside a name" "control character (0x09, a tab)" "disk1/setup.exe" "disk1/a$(printf '\t')b"
+refuse "an absolute path" "absolute path: every line is folder/file, relative to the listing" "/disk1/setup.exe"
+refuse "a drive letter" "absolute path" "C:/disk1/setup.exe"
+refuse "a UTF-8 byte order mark" "UTF-8 byte order mark (EF BB BF)" "$(printf '\xef\xbb\xbf')disk1/setup.exe"
 
 # An empty listing.
 mkdir -p "$work/empty" && : > "$work/empty/listing.txt"
@@ -72,12 +84,14 @@ limit_case() {
 # sparse_listing <folder> <size of each file...>: d/f1, d/f2, ... in a listing
 sparse_listing() {
   local dir=$1 i=0; shift
-  mkdir -p "$dir/d"
+  mkdir -p "$dir/disk1"
   : > "$dir/listing.txt"
   for size in "$@"; do
     i=$((i + 1))
-    truncate -s "$size" "$dir/d/f$i"
-    echo "d/f$i" >> "$dir/listing.txt"
+    local name=f$i
+    [ $i -eq 1 ] && name=setup.exe  # the program the launcher starts
+    truncate -s "$size" "$dir/disk1/$name"
+    echo "disk1/$name" >> "$dir/listing.txt"
   done
 }
 
@@ -95,9 +109,9 @@ grep -q ":1: total size passes" <<<"$("$pack" --check "$work/big/listing.txt" 2>
 
 # Files: 32,768 are packed (one of them holds a byte: an all-empty
 # distribution is refused below); the 32,769th is refused at its line.
-mkdir -p "$work/many/d"
-(cd "$work/many/d" && seq 1 32769 | xargs touch && printf 'x' > 1)
-seq 1 32768 | sed 's|^|d/|' > "$work/many/listing.txt"
+mkdir -p "$work/many/disk1"
+(cd "$work/many/disk1" && seq 2 32769 | xargs touch && printf 'x' > setup.exe)
+{ echo disk1/setup.exe; seq 2 32768 | sed 's|^|disk1/|'; } > "$work/many/listing.txt"
 if ! out=$("$pack" "$work/many/listing.txt" "$work/many/out" 2>&1); then
   fail "32768 files refused: $out"
 else
@@ -107,15 +121,15 @@ else
   grep -q '^33791 2305 ' "$work/many/out/distributive_payload.rc" ||
     fail "32768 files: the last resource id is not 33791"
 fi
-seq 1 32769 | sed 's|^|d/|' > "$work/many/listing.txt"
+{ echo disk1/setup.exe; seq 2 32769 | sed 's|^|disk1/|'; } > "$work/many/listing.txt"
 rm -rf "$work/many/out"
 limit_case "32769 files" "$work/many" refuse "more than 32768 files, the most the launcher can carry"
 grep -q ":32769:" <<<"$("$pack" --check "$work/many/listing.txt" 2>&1)" ||
   fail "32769 files: refusal not at line 32769"
 
 # Files that are all empty: the progress bar would divide by a zero total.
-mkdir -p "$work/hollow/d" && : > "$work/hollow/d/a" && : > "$work/hollow/d/b"
-printf 'd/a\nd/b\n' > "$work/hollow/listing.txt"
+mkdir -p "$work/hollow/disk1" && : > "$work/hollow/disk1/setup.exe" && : > "$work/hollow/disk1/b"
+printf 'disk1/setup.exe\ndisk1/b\n' > "$work/hollow/listing.txt"
 limit_case "only empty files" "$work/hollow" refuse "files are all empty"
 
 # Wrong arguments are neither an acceptance nor a refusal.
@@ -123,21 +137,21 @@ limit_case "only empty files" "$work/hollow" refuse "files are all empty"
 [ $rc -eq 2 ] || fail "--check without a listing: exit code $rc, expected 2"
 
 # Accepted: two folders, an empty file, stored reversed, ids rising from 1024.
-mkdir -p "$work/ok/d1" "$work/ok/d2"
-printf 'abc' > "$work/ok/d1/first.txt"
-: > "$work/ok/d1/empty.dat"
+mkdir -p "$work/ok/disk1" "$work/ok/d2"
+printf 'abc' > "$work/ok/disk1/setup.exe"
+: > "$work/ok/disk1/empty.dat"
 printf 'xyz1' > "$work/ok/d2/last.bin"
-printf 'd1/first.txt\nd1/empty.dat\nd2/last.bin\n' > "$work/ok/listing.txt"
+printf 'disk1/setup.exe\ndisk1/empty.dat\nd2/last.bin\n' > "$work/ok/listing.txt"
 if ! "$pack" "$work/ok/listing.txt" "$work/ok/out" >/dev/null; then
   fail "valid listing refused"
 else
   m="$work/ok/out/distributive_manifest.cpp"
   grep -q '{"last.bin", 4u, 0x[0-9A-F]*u, 1024, nullptr}' "$m" || fail "d2/last.bin is not id 1024"
   grep -q '{"empty.dat", 0u, 0x00000000u, 1025, nullptr}' "$m" || fail "empty file is not id 1025 with size 0"
-  grep -q '{"first.txt", 3u, 0x000DCC61u, 1026, nullptr}' "$m" || fail "first.txt: size/checksum/id"
-  # Top level stored reversed: d2 before d1.
-  top=$(sed -n '/kDistributiveTop\[\]/,/};/p' "$m" | grep -o '"d[12]"' | tr -d '\n')
-  [ "$top" = '"d2""d1"' ] || fail "top level not stored reversed: $top"
+  grep -q '{"setup.exe", 3u, 0x000DCC61u, 1026, nullptr}' "$m" || fail "setup.exe: size/checksum/id"
+  # Top level stored reversed: d2 before disk1.
+  top=$(sed -n '/kDistributiveTop\[\]/,/};/p' "$m" | grep -o '"d[a-z0-9]*"' | tr -d '\n')
+  [ "$top" = '"d2""disk1"' ] || fail "top level not stored reversed: $top"
   grep -q 'kDistributiveFileCount = 3u' "$work/ok/out/distributive_totals.h" || fail "file total"
   grep -q 'kDistributiveByteCount = 7u' "$work/ok/out/distributive_totals.h" || fail "byte total"
   padded=$(grep '^1025 2305 ' "$work/ok/out/distributive_payload.rc" | sed 's/^1025 2305 "\(.*\)"$/\1/')
