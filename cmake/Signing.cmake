@@ -32,6 +32,13 @@ if(MIRVO_SIGN_PKCS12)
     if(NOT EXISTS ${password_file})
       message(FATAL_ERROR "MIRVO_SIGN_PASSWORD_FILE: no file at ${password_file}")
     endif()
+    # The password in the clear on disk: only its owner may read it.
+    execute_process(COMMAND stat -c %a ${password_file} OUTPUT_VARIABLE mode
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE stat_result)
+    if(stat_result EQUAL 0 AND NOT mode MATCHES "[0-7]00$")
+      message(WARNING "MIRVO_SIGN_PASSWORD_FILE ${password_file} has mode ${mode}: its group or "
+                      "others may read the password (chmod 600 it)")
+    endif()
     list(APPEND MIRVO_SIGN_COMMAND --password-file ${password_file})
   elseif(MIRVO_SIGN_PASSWORD_ENV)
     # A name, not a value: something else here is probably the password itself.

@@ -29,8 +29,20 @@ done
 # interrupted signing leaves the unsigned file, never half a signature.
 # (osslsigncode writes only a file that does not exist yet.)
 work=$(mktemp -d "$(dirname "$file")/.signing.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 signed=$work/$(basename "$file")
+# A signing that fails (a wrong password, an unreadable certificate, a time
+# stamp server that does not answer) leaves nothing to ship: the unsigned
+# file is removed, and the build fails.
+finish() {
+  local status=$?
+  rm -rf "$work"
+  if [ $status -ne 0 ] && [ -e "$file" ] && [ ! -e "$signed.done" ]; then
+    rm -f "$file"
+    echo "sign_file.sh: signing failed; $file was removed so that no unsigned file can be shipped" >&2
+  fi
+  exit $status
+}
+trap finish EXIT
 
 args=(sign -pkcs12 "$pkcs12" -h sha256 -n "Velandrisca 1.4" -in "$file" -out "$signed")
 [ -n "$timestamp" ] && args+=(-ts "$timestamp")
@@ -51,3 +63,4 @@ else
 fi
 chmod --reference="$file" "$signed"
 mv -f "$signed" "$file"
+: > "$signed.done"

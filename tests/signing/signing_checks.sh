@@ -91,6 +91,17 @@ bash "$src/scripts/sign_file.sh" --pkcs12 "$work/signer.p12" --password-env MIRV
   "$work/timed.exe" || fail "sign_file.sh"
 echo "signing MirvoDst.exe once: $(( $(ms) - start )) ms"
 
+# A signing that fails leaves nothing to ship: with a wrong password the
+# script fails and the file it was to sign is gone.
+cp "$work/unsigned-MirvoDst.exe" "$work/wrong.exe"
+if MIRVO_WRONG_PASSWORD="not the password" bash "$src/scripts/sign_file.sh" \
+     --pkcs12 "$work/signer.p12" --password-env MIRVO_WRONG_PASSWORD "$work/wrong.exe" \
+     2>"$work/wrong.log"; then
+  fail "signing with a wrong password succeeded"
+fi
+[ -e "$work/wrong.exe" ] && fail "an unsigned file is left after a failed signing"
+grep -q "signing failed" "$work/wrong.log" || fail "a failed signing says nothing: $(cat "$work/wrong.log")"
+
 # 3. A byte changed anywhere the signature covers fails verification.
 tamper() {
   local name=$1 file=$2 offset=$3
