@@ -50,15 +50,19 @@ int InteractiveMode::RunFilesStep(RunState& state, WelcomeDialogState& dialog) {
   return filesCode_;
 }
 
-int InteractiveMode::Ask(HWND owner, const LauncherQuestion& question) {
+int InteractiveMode::AskBox(HWND owner, const LauncherQuestion& question) {
   const RunState& state = launcher::state;
   state.log.Write("question", question.text);
-  int answer = MessageBoxA(owner, question.text, kLauncherCaption, question.style);
-  // A Cancel that reached the dialog while its question was open is the
-  // answer Cancel, whatever the box was answered with after it.
-  if (dialog_ != nullptr && dialog_->cancelled) answer = IDCANCEL;
+  const int answer = MessageBoxA(owner, question.text, kLauncherCaption, question.style);
   state.log.Write("question", answer == IDOK || answer == IDYES ? "answered yes" : "answered no");
   return answer;
+}
+
+int InteractiveMode::Ask(HWND owner, const LauncherQuestion& question) {
+  const int answer = AskBox(owner, question);
+  // A Cancel that reached the dialog while its question was open is the
+  // answer Cancel, whatever the box was answered with after it.
+  return dialog_ != nullptr && dialog_->cancelled ? IDCANCEL : answer;
 }
 
 void InteractiveMode::ShowError(HWND owner, LauncherError error) { ShowErrorBox(owner, error); }

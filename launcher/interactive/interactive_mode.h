@@ -31,8 +31,13 @@ class InteractiveMode final : public RunMode {
   // The code it ended with.
   int RunFilesStep(RunState& state, WelcomeDialogState& dialog);
 
+  // A question as a box owned by owner, its text and its answer logged: the
+  // one way the interactive run asks, from the files step and from the
+  // dialog's Cancel alike.
+  static int AskBox(HWND owner, const LauncherQuestion& question);
+
  private:
   const LaunchOptions* options_;
   WelcomeDialogState* dialog_ = nullptr;  // while its Next runs
-  int filesCode_;
+  int filesCode_ = kExitInterrupted;
 };

@@ -68,11 +68,7 @@ void WelcomeDialogState::OnCancel() {
   }
   // Asked from inside the progress callback's pump: on Yes the pump stops,
   // the callback reports the interruption and OnNext ends the dialog.
-  launcher::state.log.Write("question", kInterruptQuestion.text);
-  int answer = MessageBoxA(window, kInterruptQuestion.text, kLauncherCaption,
-                           kInterruptQuestion.style);
-  launcher::state.log.Write("question", answer == IDYES ? "answered yes" : "answered no");
-  if (answer == IDYES) {
+  if (InteractiveMode::AskBox(window, kInterruptQuestion) == IDYES) {
     busy = false;
     cancelled = true;
   }

@@ -104,6 +104,20 @@ int RunSetup(RunState& state) {
   return kExitOtherError;
 }
 
+// What an expansion ended with: kExitDone with its counts logged (and the
+// folder, for a layout), or the code of its stop. Not expanded without an
+// error: the mode's progress interrupted it.
+int ExpansionOutcome(const RunState& state, bool expanded, const ExpandProgress& progress,
+                     const char* layoutFolder) {
+  if (!expanded) return state.ErrorCodeOr(kExitInterrupted);
+  char text[kLogLineSize];
+  BoundedFormat(text, sizeof text, "%u files, %u bytes written%s%s", progress.filesDone,
+                progress.bytesDone, layoutFolder != nullptr ? " into " : "",
+                layoutFolder != nullptr ? layoutFolder : "");
+  state.log.Write("expand", text);
+  return kExitDone;
+}
+
 // /EXTRACT: the files into the layout folder, and nothing started after.
 int PrepareLayout(RunState& state, RunMode& mode) {
   char text[kLogLineSize];
@@ -114,11 +128,7 @@ int PrepareLayout(RunState& state, RunMode& mode) {
   mode.ExpansionStarts();
   const bool expanded = ExpandToLayout(state.layoutFolder, ModeProgress, &mode, &progress, folder);
   mode.ExpansionEnds();
-  if (!expanded) return state.ErrorCodeOr(kExitInterrupted);
-  BoundedFormat(text, sizeof text, "%u files, %u bytes written into %s", progress.filesDone,
-                progress.bytesDone, folder);
-  state.log.Write("expand", text);
-  return kExitDone;
+  return ExpansionOutcome(state, expanded, progress, folder);
 }
 
 }  // namespace
@@ -147,13 +157,9 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
   mode.ExpansionStarts();
   const bool expanded = ExpandToTempRoot(drive, owner, ModeProgress, &mode, &progress);
   mode.ExpansionEnds();
-  // Not expanded without an error: the mode's progress interrupted it.
-  if (!expanded) return state.ErrorCodeOr(kExitInterrupted);
-  BoundedFormat(text, sizeof text, "%u files, %u bytes written", progress.filesDone,
-                progress.bytesDone);
-  state.log.Write("expand", text);
-  state.root.tempDrive = drive;
-  return kExitDone;
+  const int code = ExpansionOutcome(state, expanded, progress, nullptr);
+  if (code == kExitDone) state.root.tempDrive = drive;
+  return code;
 }
 
 int RunLauncher(RunState& state, RunMode& mode) {

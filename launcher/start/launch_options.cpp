@@ -13,9 +13,9 @@ constexpr char kHelpSwitch[] = "/?";
 constexpr char kLongHelpSwitch[] = "/HELP";
 constexpr char kEndOfSwitches[] = "--";
 
-// Longer than any file name the log can have, so that a cut word is always
-// a refused one.
-constexpr size_t kWordSize = MAX_PATH + kLogSwitchLength + 1;
+// Longer than the longest switch with any name that fits MAX_PATH, so that a
+// cut word is always a refused one.
+constexpr size_t kWordSize = MAX_PATH + sizeof kExtractSwitch;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
