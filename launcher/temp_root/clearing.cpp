@@ -210,7 +210,9 @@ class Clearing {
       } else if (RemoveEntry(path, found.dwFileAttributes)) {
         removedAny = true;
       }
-    } while (survey_ != ClearOutcome::kInUse && calls_.findNext(search, &found));
+      // A file in use ends the survey: nothing will be removed anyway.
+    } while (!(pass == Pass::kSurvey && survey_ == ClearOutcome::kInUse) &&
+             calls_.findNext(search, &found));
     FindClose(search);
     return removedAny;
   }
