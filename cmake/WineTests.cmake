@@ -32,6 +32,8 @@ function(mirvo_add_wine_test name)
 
   set(runs ${name})
   if(ARG_NINEX)
+    # The check that the copy does run as the 9x family, and the original as NT.
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/platform_family_test.cpp)
     set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name}_9x.exe)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${copy} VERBATIM)

@@ -1,4 +1,5 @@
 #include "packer/listing.h"
+#include "packer/listing_line.h"
 
 #include <ctype.h>
 #include <sys/stat.h>
@@ -77,9 +78,7 @@ bool CheckListing(const std::string& listingPath, Listing* listing, std::string*
   std::string line;
   uint64_t totalBytes = 0;
   for (int number = 1; std::getline(in, line); ++number) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.pop_back();
-    if (line.empty()) continue;
+    if (!TakeListingLine(&line)) continue;
     auto refuse = [&](const std::string& why) {
       *error = listingPath + ":" + std::to_string(number) + ": " + why + ": " + line;
       return false;

@@ -16,7 +16,7 @@ export MIRVO_FINISH_OPTIONS=3
 export MIRVO_STANDIN_LOG=$(win "$demo/standins.log")
 export MIRVO_ENGINE_HOLD=$(win "$signals/finish.release")
 
-wine "$build/tests/demo_driver/demo_driver.exe" "$(win "$build/dist/MirvoDst.exe")" \
+wine "$build/tests/system/demo_driver/demo_driver.exe" "$(win "$build/dist/MirvoDst.exe")" \
   "$(win "$signals")" > "$demo/driver.txt" 2>&1 &
 driver=$!
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/support/bench_measure.h"
-#include "tests/end_to_end/launcher_run.h"
+#include "tests/system/end_to_end/launcher_run.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "bench/registry/registry_call_counter.h"
 #include "bench/registry/registry_request_counter.h"
 #include "bench/support/bench_measure.h"
-#include "extension/registry_tree.h"
+#include "extension/registry/registry_tree.h"
 #include "tests/support/registry_fixture.h"
 
 namespace registry_bench {

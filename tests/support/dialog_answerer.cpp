@@ -1,5 +1,7 @@
 #include "tests/support/dialog_answerer.h"
 
+#include "tests/support/waiting.h"
+
 namespace test_support {
 namespace {
 
@@ -7,7 +9,28 @@ using InternalGetWindowTextFn = int(WINAPI*)(HWND, LPWSTR, int);
 
 struct ChildScan {
   DialogSeen* seen;
+  IconLookup icon;
 };
+
+struct CaptionScan {
+  const char* caption;
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
+  auto* scan = reinterpret_cast<CaptionScan*>(param);
+  char cls[16] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (lstrcmpA(cls, "#32770") == 0 && IsWindowVisible(window) &&
+      (scan->processId == 0 || process == scan->processId) &&
+      WindowText(window) == scan->caption) {
+    scan->found.push_back(window);
+  }
+  return TRUE;
+}
 
 UINT IconOf(HWND staticIcon) {
   // A message box shows its icon as an SS_ICON static; compare the handle with
@@ -42,8 +65,9 @@ BOOL CALLBACK ScanChild(HWND child, LPARAM param) {
     }
   } else if (lstrcmpiA(cls, "Static") == 0) {
     if ((style & SS_TYPEMASK) == SS_ICON) {
-      if (scan->seen->iconId == 0) scan->seen->iconId = IconOf(child);
-    } else {
+      if (scan->seen->iconId == 0 && scan->icon == IconLookup::kAskTheControl)
+        scan->seen->iconId = IconOf(child);
+    } else if ((style & SS_TYPEMASK) != SS_BITMAP) {
       std::string text = WindowText(child);
       if (id == 0xFFFF && scan->seen->text.empty()) scan->seen->text = text;
       if (!text.empty()) scan->seen->statics.push_back(text);
@@ -76,25 +100,39 @@ std::string WindowText(HWND window) {
   return narrow;
 }
 
-DialogSeen WaitForDialog(const char* caption, DWORD timeoutMs) {
+std::vector<HWND> DialogsWithCaption(const char* caption, DWORD processId) {
+  CaptionScan scan{caption, processId, {}};
+  EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&scan));
+  return scan.found;
+}
+
+DialogSeen DescribeDialog(HWND window, IconLookup icon) {
   DialogSeen seen;
-  DWORD start = GetTickCount();
-  for (;;) {
-    HWND window = FindWindowA("#32770", caption);
-    if (window != nullptr && IsWindowVisible(window)) {
-      // Give the box a moment to create and show all of its children.
-      Sleep(50);
-      seen.found = true;
-      seen.window = window;
-      seen.owner = GetWindow(window, GW_OWNER);
-      GetWindowRect(window, &seen.rect);
-      ChildScan scan{&seen};
-      EnumChildWindows(window, ScanChild, reinterpret_cast<LPARAM>(&scan));
-      return seen;
-    }
-    if (GetTickCount() - start > timeoutMs) return seen;
-    Sleep(20);
-  }
+  seen.found = true;
+  seen.window = window;
+  seen.owner = GetWindow(window, GW_OWNER);
+  GetWindowRect(window, &seen.rect);
+  ChildScan scan{&seen, icon};
+  EnumChildWindows(window, ScanChild, reinterpret_cast<LPARAM>(&scan));
+  return seen;
+}
+
+DialogSeen WaitForDialog(const char* caption, DWORD timeoutMs, DWORD processId, IconLookup icon) {
+  DialogSeen seen;
+  WaitUntil(
+      [&] {
+        for (HWND window : DialogsWithCaption(caption, processId)) {
+          // Described without the icon until its controls are there: asking
+          // the icon control costs a message each time.
+          DialogSeen now = DescribeDialog(window, IconLookup::kNone);
+          if (now.buttons.empty() && now.statics.empty()) continue;
+          seen = icon == IconLookup::kNone ? now : DescribeDialog(window, icon);
+          return true;
+        }
+        return false;
+      },
+      timeoutMs, 20);
+  return seen;
 }
 
 void ClickButton(HWND dialog, int buttonId) {
@@ -107,12 +145,7 @@ void ClickButton(HWND dialog, int buttonId) {
 }
 
 bool WaitForWindowGone(HWND window, DWORD timeoutMs) {
-  DWORD start = GetTickCount();
-  while (IsWindow(window)) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return WaitUntil([&] { return !IsWindow(window); }, timeoutMs, 20);
 }
 
 DialogAnswerer::DialogAnswerer(const char* caption, int buttonId, DWORD timeoutMs)

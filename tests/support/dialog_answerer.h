@@ -31,9 +31,27 @@ struct DialogSeen {
 // window's thread is blocked (InternalGetWindowText reads the server's copy).
 std::string WindowText(HWND window);
 
-// Waits up to timeoutMs for a visible top-level "#32770" window with exactly
-// this caption, and describes it.
-DialogSeen WaitForDialog(const char* caption, DWORD timeoutMs = 15000);
+// Every visible top-level dialog ("#32770") with exactly this caption, of
+// the process processId, or of any process when it is 0; top of the Z order
+// first.
+std::vector<HWND> DialogsWithCaption(const char* caption, DWORD processId = 0);
+
+// How a message box's icon is read: by asking its icon control (a message to
+// the box's thread, with a time-out of 2 s), or not at all, for a box whose
+// thread may not take messages (another process's: the end-to-end support
+// compares the pixels shown instead).
+enum class IconLookup { kAskTheControl, kNone };
+
+// The dialog as it is now: owner, place, visible push buttons and text
+// controls. Sends it nothing but, with kAskTheControl, STM_GETICON.
+DialogSeen DescribeDialog(HWND window, IconLookup icon = IconLookup::kAskTheControl);
+
+// Waits up to timeoutMs for a visible dialog with exactly this caption (of
+// processId, unless it is 0) that shows its controls (a push button or a
+// text: a box just shown may not have drawn them yet), and describes it.
+// found is false when none came in time.
+DialogSeen WaitForDialog(const char* caption, DWORD timeoutMs = 15000, DWORD processId = 0,
+                         IconLookup icon = IconLookup::kAskTheControl);
 
 // Clicks a button of a dialog without waiting for its thread.
 void ClickButton(HWND dialog, int buttonId);

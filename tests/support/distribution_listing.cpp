@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "packer/listing_line.h"
 #include "tests/support/temp_folder.h"
 
 namespace test_support {
@@ -13,8 +14,7 @@ std::vector<std::string> ReadListing(const std::string& distribution) {
   if (!ReadFileBytes(distribution + "\\listing.txt", &text)) return files;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (!TakeListingLine(&line)) continue;
     std::replace(line.begin(), line.end(), '/', '\\');
     files.push_back(line);
   }

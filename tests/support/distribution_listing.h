@@ -6,8 +6,9 @@
 
 namespace test_support {
 
-// The listed files as "disk1\os.dat", in expansion order (empty when the
-// listing cannot be read).
+// The listed files as "disk1\os.dat", in expansion order, each line read by
+// the packer's rule (packer/listing_line.h); empty when the listing cannot be
+// read.
 std::vector<std::string> ReadListing(const std::string& distribution);
 
 // Listed files missing under root or not byte-identical to the

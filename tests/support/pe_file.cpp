@@ -1,7 +1,11 @@
 #include "tests/support/pe_file.h"
 
+#include <ctype.h>
 #include <stddef.h>
 #include <string.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace pe_file {
 namespace {
@@ -43,6 +47,26 @@ class Image {
   const T* AtRva(DWORD rva) const {
     long offset = Offset(rva);
     return offset < 0 ? nullptr : At<T>(offset);
+  }
+
+  // The file's bytes of each section: (offset, size), as far as the file goes.
+  std::vector<std::pair<long, long>> SectionBytes() const {
+    std::vector<std::pair<long, long>> found;
+    long table = SectionTableOffset();
+    for (WORD i = 0; i < nt_->FileHeader.NumberOfSections; ++i) {
+      const auto* section = At<IMAGE_SECTION_HEADER>(table + i * sizeof(IMAGE_SECTION_HEADER));
+      if (section == nullptr) break;
+      const long begin = static_cast<long>(section->PointerToRawData);
+      if (begin < 0 || static_cast<size_t>(begin) >= bytes_.size()) continue;
+      const long size = static_cast<long>(section->SizeOfRawData);
+      found.push_back({begin, std::min<long>(size, static_cast<long>(bytes_.size()) - begin)});
+    }
+    return found;
+  }
+
+  template <typename T>
+  const T* AtOffset(long offset) const {
+    return At<T>(offset);
   }
 
   std::string StringAt(DWORD rva) const {
@@ -118,17 +142,58 @@ bool ReadImportedLibraries(const std::string& bytes, std::vector<std::string>* l
   }
 }
 
+namespace {
+
+bool NamesALibrary(const std::string& name) {
+  if (name.size() < 5 || name.size() > MAX_PATH) return false;
+  for (char c : name)
+    if (!isprint(static_cast<unsigned char>(c))) return false;
+  return lstrcmpiA(name.c_str() + name.size() - 4, ".dll") == 0;
+}
+
+// A delay-load descriptor as the linkers write it: addresses, not pointers
+// (attribute 1), every table inside the image, no time stamp, and the name
+// of a library.
+bool LooksLikeDelayDescriptor(const Image& image, const IMAGE_DELAYLOAD_DESCRIPTOR& entry) {
+  auto mapped = [&](DWORD rva) { return rva != 0 && image.Offset(rva) >= 0; };
+  auto absentOrMapped = [&](DWORD rva) { return rva == 0 || image.Offset(rva) >= 0; };
+  return entry.Attributes.AllAttributes == 1 && entry.TimeDateStamp == 0 &&
+         mapped(entry.DllNameRVA) && mapped(entry.ModuleHandleRVA) &&
+         mapped(entry.ImportAddressTableRVA) && mapped(entry.ImportNameTableRVA) &&
+         absentOrMapped(entry.BoundImportAddressTableRVA) &&
+         absentOrMapped(entry.UnloadInformationTableRVA) &&
+         NamesALibrary(image.StringAt(entry.DllNameRVA));
+}
+
+}  // namespace
+
 bool ReadDelayImportedLibraries(const std::string& bytes, std::vector<std::string>* libraries) {
   Image image(bytes);
   if (!image.Valid()) return false;
+  auto add = [&](const std::string& name) {
+    if (std::find(libraries->begin(), libraries->end(), name) == libraries->end())
+      libraries->push_back(name);
+  };
   const auto& dir = image.Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT);
-  if (dir.VirtualAddress == 0) return true;
-  for (DWORD rva = dir.VirtualAddress;; rva += sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) {
+  for (DWORD rva = dir.VirtualAddress; rva != 0; rva += sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) {
     const auto* entry = image.AtRva<IMAGE_DELAYLOAD_DESCRIPTOR>(rva);
     if (entry == nullptr) return false;
-    if (entry->DllNameRVA == 0) return true;
-    libraries->push_back(image.StringAt(entry->DllNameRVA));
+    if (entry->DllNameRVA == 0) break;
+    add(image.StringAt(entry->DllNameRVA));
   }
+  // GNU ld leaves the directory empty for the delay-load libraries of
+  // dlltool, whose descriptors it places among the code: they are found by
+  // their shape.
+  for (const auto& section : image.SectionBytes()) {
+    for (long offset = section.first;
+         offset + static_cast<long>(sizeof(IMAGE_DELAYLOAD_DESCRIPTOR)) <= section.first + section.second;
+         offset += 4) {
+      const auto* entry = image.AtOffset<IMAGE_DELAYLOAD_DESCRIPTOR>(offset);
+      if (entry != nullptr && LooksLikeDelayDescriptor(image, *entry))
+        add(image.StringAt(entry->DllNameRVA));
+    }
+  }
+  return true;
 }
 
 }  // namespace pe_file

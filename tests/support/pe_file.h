@@ -33,7 +33,9 @@ bool ReadExports(const std::string& image, Exports* exports);
 // Names as the import table spells them; true with none when the file has no
 // import directory.
 bool ReadImportedLibraries(const std::string& image, std::vector<std::string>* libraries);
-// Names of the delay-load table; true with none when the file has none.
+// Names of the delay-loaded libraries: those of the delay-load directory,
+// and those of descriptors found by their shape in the sections (GNU ld
+// leaves the directory empty); true with none when the file has none.
 bool ReadDelayImportedLibraries(const std::string& image, std::vector<std::string>* libraries);
 
 }  // namespace pe_file

@@ -1,0 +1,116 @@
+// MirvoDst.exe /EXTRACT=<folder>: the distribution laid out in a folder with
+// every check, nothing started, a folder that holds anything refused; and
+// /? with its list of switches and codes.
+#include <gtest/gtest.h>
+
+#include "tests/system/end_to_end/root_tree.h"
+#include "tests/support/distribution_listing.h"
+#include "tests/system/unattended/unattended_launch.h"
+
+namespace unattended {
+namespace {
+
+using namespace test_support;
+
+constexpr DWORD kRunTimeout = 60000;
+constexpr DWORD kLayoutNotEmpty = 14;
+
+std::vector<std::string> Lines(std::initializer_list<std::string> lines) { return lines; }
+
+TEST(Layout, ANewFolderReceivesExactlyTheDistributionAndNothingStarts) {
+  UnattendedLaunch run;
+  const std::string layout = run.WorkFile("share");
+  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
+  DWORD exitCode = 0xdeadbeef;
+  bool rootSeen = false;
+  // The temporary root never appears, not even for a moment.
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
+    rootSeen = rootSeen || FolderExists(run.TempRoot());
+    ended = run.WaitForEnd(1, &exitCode);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(exitCode, kDone);
+  EXPECT_FALSE(rootSeen || FolderExists(run.TempRoot()));
+  EXPECT_EQ(run.ShownWindows(), Lines({}));
+  EXPECT_EQ(TreeBelow(layout), end_to_end::ExpansionPaths(run.ListedFiles()));
+  EXPECT_EQ(ExpandedDifferences(layout, end_to_end::DeliveredLauncher().distribution,
+                                run.ListedFiles()),
+            Lines({}));
+  EXPECT_EQ(run.LogLines(), Lines({})) << "nothing started";
+  const std::vector<std::string> log = run.LauncherLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "exit: 0 done");
+
+  // Installing from the layout is running its setup program.
+  DWORD setupCode = 0xdeadbeef;
+  ASSERT_TRUE(RunProcess("\"" + layout + "\\disk1\\setup.exe\" -s", kRunTimeout, &setupCode));
+  EXPECT_EQ(setupCode, 0u);
+  ASSERT_TRUE(run.WaitForLogLine("engine: finished", kRunTimeout));
+  EXPECT_EQ(run.LogLinesStartingWith("engine: exit code"), Lines({"engine: exit code 0"}));
+  EXPECT_TRUE(FileExists(run.InstallFolder() + "\\Mirvo.exe"));
+}
+
+TEST(Layout, AFolderThatHoldsAnythingIsRefusedAndNeverWrittenInto) {
+  UnattendedLaunch run;
+  const std::string layout = run.WorkFile("share");
+  ASSERT_TRUE(CreateDirectoryA(layout.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(layout + "\\notes.txt", "the administrator's"));
+  ASSERT_TRUE(run.StartWith("/EXTRACT=" + layout + " /LOG={log}"));
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kLayoutNotEmpty);
+  EXPECT_EQ(TreeBelow(layout), (std::set<std::string>{"notes.txt"}));
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(layout + "\\notes.txt", &bytes) && bytes == "the administrator's");
+  EXPECT_FALSE(FolderExists(run.TempRoot()));
+  const std::vector<std::string> log = run.LauncherLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2],
+            "error: The layout folder exists and is not empty; nothing is written into it.");
+  EXPECT_EQ(log.back(), "exit: 14 the layout folder is not empty");
+}
+
+TEST(Layout, TheSameLayoutTwiceIsRefusedTheSecondTimeAndChangesNothing) {
+  UnattendedLaunch run;
+  const std::string layout = run.WorkFile("share");
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.StartWith("/EXTRACT=" + layout));
+  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
+  ASSERT_EQ(exitCode, kDone);
+  const std::set<std::string> first = TreeBelow(layout);
+
+  ASSERT_TRUE(run.StartWith("/EXTRACT=" + layout));
+  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kLayoutNotEmpty);
+  EXPECT_EQ(TreeBelow(layout), first);
+  EXPECT_EQ(ExpandedDifferences(layout, end_to_end::DeliveredLauncher().distribution,
+                                run.ListedFiles()),
+            Lines({}));
+}
+
+TEST(Help, ListsTheSwitchesAndCodesInABoxAndStartsNothing) {
+  for (const char* word : {"/?", "/HELP", "/help"}) {
+    SCOPED_TRACE(word);
+    UnattendedLaunch run;
+    ASSERT_TRUE(run.StartWith(std::string(word) + " /S"));
+    DialogSeen box = end_to_end::WaitForLauncherBox(run.ProcessId());
+    ASSERT_TRUE(box.found);
+    for (const char* part : {"/S", "/LOG=<file>", "/EXTRACT=<folder>", "--", "0\tdone",
+                             "3\tanother launcher is running",
+                             "13\tthe setup reported a failure",
+                             "14\tthe layout folder is not empty"}) {
+      EXPECT_NE(box.text.find(part), std::string::npos) << part << " in\n" << box.text;
+    }
+    EXPECT_TRUE(test_support::DialogsWithCaption(kWelcomeCaption).empty()) << "no dialog";
+    ClickButton(box.window, IDOK);
+    DWORD exitCode = 0xdeadbeef;
+    ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
+    EXPECT_EQ(exitCode, kDone);
+    EXPECT_EQ(run.LogLines(), Lines({})) << "nothing started";
+    EXPECT_FALSE(FolderExists(run.TempRoot()));
+  }
+}
+
+}  // namespace
+}  // namespace unattended

@@ -1,0 +1,115 @@
+#include "tests/system/unattended/unattended_launch.h"
+
+#include <sstream>
+
+#include "launcher/unattended/log.h"
+
+namespace unattended {
+
+using namespace test_support;
+
+namespace {
+
+constexpr size_t kTimeStampLength = 20;  // "2026-12-18 18:31:38 "
+// A line holds kLogLineSize - 1 characters with its "\r\n".
+constexpr size_t kLongestLine = kLogLineSize - 1 - 2;
+
+bool IsTimeStamp(const std::string& line) {
+  if (line.size() < kTimeStampLength) return false;
+  const char* shape = "dddd-dd-dd dd:dd:dd ";
+  for (size_t i = 0; i < kTimeStampLength; ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+struct WindowScan {
+  DWORD processId;
+  std::vector<std::string>* shown;
+};
+
+BOOL CALLBACK NoteWindow(HWND window, LPARAM param) {
+  auto* scan = reinterpret_cast<WindowScan*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != scan->processId || !IsWindowVisible(window)) return TRUE;
+  std::string caption = WindowText(window);
+  for (const std::string& seen : *scan->shown)
+    if (seen == caption) return TRUE;
+  scan->shown->push_back(caption);
+  return TRUE;
+}
+
+}  // namespace
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  ReadFileBytes(path, &text);
+  return text;
+}
+
+UnattendedLaunch::UnattendedLaunch(const end_to_end::BuildPlaces& places) : LauncherRun(places) {
+  DeleteFileA(LogFile().c_str());
+}
+
+bool UnattendedLaunch::StartWith(const std::string& arguments) {
+  std::string expanded = arguments;
+  for (size_t at = expanded.find("{log}"); at != std::string::npos;
+       at = expanded.find("{log}", at)) {
+    expanded.replace(at, 5, LogFile());
+  }
+  commandLine_ = "\"" + LauncherPath() + "\"" + (expanded.empty() ? "" : " " + expanded);
+  return StartCommandLine(commandLine_);
+}
+
+void UnattendedLaunch::NoteShownWindows() {
+  WindowScan scan{ProcessId(), &shown_};
+  EnumWindows(NoteWindow, reinterpret_cast<LPARAM>(&scan));
+}
+
+bool UnattendedLaunch::WaitForEnd(DWORD timeoutMs, DWORD* exitCode) {
+  for (DWORD start = GetTickCount();;) {
+    NoteShownWindows();
+    if (WaitForExit(20, exitCode)) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+  }
+}
+
+bool UnattendedLaunch::LogExists() const { return FileExists(LogFile()); }
+
+std::vector<std::string> UnattendedLaunch::LauncherLog() const {
+  std::vector<std::string> lines;
+  std::istringstream in(FileText(LogFile()));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(IsTimeStamp(line) ? line.substr(kTimeStampLength) : line);
+  }
+  return lines;
+}
+
+std::string UnattendedLaunch::StartLine() const {
+  return ("start: unattended run of " + commandLine_).substr(0, kLongestLine - kTimeStampLength);
+}
+
+std::vector<std::string> UnattendedLaunch::WholeRunLog(const std::string& setupCommandLine) const {
+  unsigned bytes = 0;
+  for (unsigned size : ListedSizes()) bytes += size;
+  const std::string root = TempRoot();
+  return {
+      StartLine(),
+      "guard: taken",
+      "drive: " + root.substr(0, 2) + " chosen",
+      "expand: expanding the distribution into " + root,
+      "expand: " + std::to_string(ListedFiles().size()) + " files, " + std::to_string(bytes) +
+          " bytes written",
+      "setup: started " + setupCommandLine,
+      "setup: the setup program ended; looking for the engine's window",
+      "engine: window found; waiting for the engine to end",
+      "engine: the engine ended with exit code 0",
+      "cleanup: the engine ended; " + root + " removed",
+      "exit: 0 done",
+  };
+}
+
+}  // namespace unattended

@@ -1,0 +1,72 @@
+#pragma once
+// One run of a built MirvoDst.exe with a command line, in the state of an
+// end-to-end run (see end_to_end::LauncherRun): the stand-in environment,
+// no temporary root left from before, the launcher's own log file.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/system/end_to_end/launcher_run.h"
+
+namespace unattended {
+
+// The exit codes the launcher documents (launcher/run/exit_codes.h), written
+// out here so that a renumbering there fails these tests.
+enum : DWORD {
+  kDone = 0,
+  kBadCommandLine = 1,
+  kLogUnwritable = 2,
+  kAnotherLauncher = 3,
+  kNoDriveWithRoom = 4,
+  kDamagedPayload = 5,
+  kTempUnwritable = 6,
+  kSetupArgumentsTooLong = 7,
+  kSetupNotStarted = 8,
+  kEngineNotFound = 9,
+  kInterrupted = 10,
+  kSetupFailed = 13,
+};
+
+class UnattendedLaunch : public end_to_end::LauncherRun {
+ public:
+  explicit UnattendedLaunch(
+      const end_to_end::BuildPlaces& places = end_to_end::DeliveredLauncher());
+  UnattendedLaunch(const UnattendedLaunch&) = delete;
+  UnattendedLaunch& operator=(const UnattendedLaunch&) = delete;
+
+  // Starts "<launcher>" <arguments>; every "{log}" in them is replaced by
+  // LogFile(). The run's own calls (ProcessId, Running, WaitForExit, ...)
+  // then refer to this launcher.
+  bool StartWith(const std::string& arguments);
+  // The command line the last StartWith used.
+  const std::string& CommandLine() const { return commandLine_; }
+
+  // Waits for the end, and meanwhile notes the caption of every window the
+  // launcher shows. False on time-out.
+  bool WaitForEnd(DWORD timeoutMs, DWORD* exitCode);
+  const std::vector<std::string>& ShownWindows() const { return shown_; }
+
+  std::string LogFile() const { return WorkFile("launcher.log"); }
+  bool LogExists() const;
+  // The launcher's log lines without their time stamps ("step: text"); a
+  // line whose time stamp is malformed is kept whole, so it shows.
+  std::vector<std::string> LauncherLog() const;
+  // The first line of an unattended run's log: the command line, cut where
+  // the log cuts its lines.
+  std::string StartLine() const;
+  // The log lines of an unattended run that started and ended the setup
+  // with these arguments (the command line logged as it was given).
+  std::vector<std::string> WholeRunLog(const std::string& setupCommandLine) const;
+
+ private:
+  void NoteShownWindows();
+
+  std::string commandLine_;
+  std::vector<std::string> shown_;
+};
+
+// The text of a file (empty when missing).
+std::string FileText(const std::string& path);
+
+}  // namespace unattended
