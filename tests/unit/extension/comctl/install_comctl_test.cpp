@@ -236,6 +236,45 @@ INSTANTIATE_TEST_SUITE_P(
         OldCase{"ShortRootBlockCountsAsOld", SystemFile::kShortRoot, Updater::kLeavesIt, 1}),
     [](const testing::TestParamInfo<OldCase>& info) { return std::string(info.param.name); });
 
+DWORD WINAPI BriefThread(void*) { return 0; }
+
+DWORD WINAPI WaitingThread(void* event) {
+  WaitForSingleObject(static_cast<HANDLE>(event), 30000);
+  return 0;
+}
+
+// The two values the entry routine keeps (the library's module and the
+// registered MIRVOMSG_INST) are what the update works from: the dialog is
+// the library's own resource, the updater is looked for beside the library,
+// and the dialog ends on the message. Each must still be right after the
+// thread notifications of a busy host: a thread that existed before the load
+// ends after it (a detach without an attach) and six more come and go.
+TEST_F(ComctlCase, TheEntrysValuesStillDriveTheDialogAndTheUpdaterAfterThreadNotifications) {
+  PutSystemFile(SystemFile::k471);
+  PlaceFiles(Updater::kInstalls472);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE early = CreateThread(nullptr, 0, WaitingThread, release, 0, nullptr);
+  ASSERT_NE(early, nullptr);
+  library_ = LoadLibraryA(libraryPath_.c_str());
+  ASSERT_NE(library_, nullptr);
+  HANDLE threads[6];
+  for (HANDLE& t : threads) t = CreateThread(nullptr, 0, BriefThread, nullptr, 0, nullptr);
+  EXPECT_EQ(WaitForMultipleObjects(6, threads, TRUE, 30000), WAIT_OBJECT_0);
+  for (HANDLE t : threads) CloseHandle(t);
+  SetEvent(release);
+  EXPECT_EQ(WaitForSingleObject(early, 30000), WAIT_OBJECT_0);
+  CloseHandle(early);
+  CloseHandle(release);
+
+  DialogRecorder dialogs;
+  EXPECT_EQ(Call(), 0);
+  ASSERT_EQ(dialogs.Created().size(), 1u) << "the library's dialog 101 was shown";
+  EXPECT_FALSE(IsWindow(dialogs.Created()[0])) << "MIRVOMSG_INST ended it";
+  std::vector<UpdaterStart> starts = ReadLog(logPath_);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].command, ExpectedCommandLine()) << "found beside the library";
+}
+
 // What another thread sees of the dialog while the host's thread is blocked
 // in the wait for the updater (the stand-in holds until released).
 struct Sighting {
