@@ -26,4 +26,11 @@ if grep -q "\*\*\*Timeout" "$log"; then
   echo "Retried after a time-out (Wine hanging a process at exit):"
   grep "\*\*\*Timeout" "$log" | sed 's/^/  /'
 fi
+# A program skipped (exit 77) checked nothing: the small and full drives are
+# tmpfs mounts, which need root. Say so, so that a green run without root is
+# not taken for a whole one.
+if grep -q "\*\*\*Skipped" "$log"; then
+  echo "Skipped, so their cases were not checked (tmpfs drives need root to mount):"
+  grep "\*\*\*Skipped" "$log" | sed 's/^/  /'
+fi
 exit "$status"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "tests/support/case_name.h"
 #include "tests/system/end_to_end/launcher_run.h"
 #include "tests/support/waiting.h"
 
@@ -28,20 +29,24 @@ const IdleEnding kIdleEndings[] = {
      [](HWND dialog) { PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
 };
 
-TEST(CancelWhileIdle, EndsTheLauncherWithNothingWrittenOrStarted) {
-  for (const IdleEnding& ending : kIdleEndings) {
-    LauncherRun run;
-    ASSERT_TRUE(run.Start()) << ending.name;
-    DialogSeen welcome = run.WaitForWelcome();
-    ASSERT_TRUE(welcome.found) << ending.name;
-    ending.end(welcome.window);
-    DWORD exitCode = 0xdeadbeef;
-    ASSERT_TRUE(run.WaitForExit(15000, &exitCode)) << ending.name;
-    EXPECT_EQ(exitCode, 0u) << ending.name;
-    EXPECT_FALSE(FolderExists(run.TempRoot())) << ending.name;
-    EXPECT_TRUE(run.LogLines().empty()) << ending.name << ": nothing was started";
-  }
+class CancelWhileIdle : public testing::TestWithParam<IdleEnding> {};
+
+TEST_P(CancelWhileIdle, EndsTheLauncherWithNothingWrittenOrStarted) {
+  const IdleEnding& ending = GetParam();
+  LauncherRun run;
+  ASSERT_TRUE(run.Start()) << ending.name;
+  DialogSeen welcome = run.WaitForWelcome();
+  ASSERT_TRUE(welcome.found) << ending.name;
+  ending.end(welcome.window);
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(15000, &exitCode)) << ending.name;
+  EXPECT_EQ(exitCode, 0u) << ending.name;
+  EXPECT_FALSE(FolderExists(run.TempRoot())) << ending.name;
+  EXPECT_TRUE(run.LogLines().empty()) << ending.name << ": nothing was started";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CancelWhileIdle, testing::ValuesIn(kIdleEndings),
+                         test_support::CaseName());
 
 // Waits until the progress bar shows at least `position`: the launcher is
 // then inside the callback that reported it, or just past it.
@@ -106,28 +111,32 @@ const BusyInterrupt kBusyInterrupts[] = {
     {"Esc", [](HWND dialog) { PostMessageA(GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0); }},
 };
 
-TEST(CancelWhileBusy, EveryWayOfCancellingAsksAndNoLetsTheExpansionAndTheSetupGoOn) {
-  for (const BusyInterrupt& interrupt : kBusyInterrupts) {
-    LauncherRun run;
-    ASSERT_TRUE(run.Start()) << interrupt.name;
-    DialogSeen welcome = run.WaitForWelcome();
-    ASSERT_TRUE(welcome.found) << interrupt.name;
-    // Both wait in the queue: the first pump of the expansion takes the second.
-    ClickButton(welcome.window, IDOK);
-    interrupt.ask(welcome.window);
+class CancelWhileBusyEveryWay : public testing::TestWithParam<BusyInterrupt> {};
 
-    DialogSeen box = WaitForLauncherBox(run.ProcessId());
-    ExpectInterruptQuestion(box, welcome.window);
-    ClickButton(box.window, IDNO);
+TEST_P(CancelWhileBusyEveryWay, EveryWayOfCancellingAsksAndNoLetsTheExpansionAndTheSetupGoOn) {
+  const BusyInterrupt& interrupt = GetParam();
+  LauncherRun run;
+  ASSERT_TRUE(run.Start()) << interrupt.name;
+  DialogSeen welcome = run.WaitForWelcome();
+  ASSERT_TRUE(welcome.found) << interrupt.name;
+  // Both wait in the queue: the first pump of the expansion takes the second.
+  ClickButton(welcome.window, IDOK);
+  interrupt.ask(welcome.window);
 
-    DWORD exitCode = 0xdeadbeef;
-    ASSERT_TRUE(run.WaitForExit(kSetupTimeout, &exitCode)) << interrupt.name;
-    EXPECT_EQ(exitCode, 0u) << interrupt.name;
-    EXPECT_EQ(run.LogLinesStartingWith("setup: started").size(), 1u) << interrupt.name;
-    EXPECT_EQ(run.LogLinesStartingWith("engine: _").size(), 5u) << interrupt.name;
-    EXPECT_FALSE(FolderExists(run.TempRoot())) << interrupt.name;
-  }
+  DialogSeen box = WaitForLauncherBox(run.ProcessId());
+  ExpectInterruptQuestion(box, welcome.window);
+  ClickButton(box.window, IDNO);
+
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(kSetupTimeout, &exitCode)) << interrupt.name;
+  EXPECT_EQ(exitCode, 0u) << interrupt.name;
+  EXPECT_EQ(run.LogLinesStartingWith("setup: started").size(), 1u) << interrupt.name;
+  EXPECT_EQ(run.LogLinesStartingWith("engine: _").size(), 5u) << interrupt.name;
+  EXPECT_FALSE(FolderExists(run.TempRoot())) << interrupt.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CancelWhileBusyEveryWay, testing::ValuesIn(kBusyInterrupts),
+                         test_support::CaseName());
 
 TEST(NextTwice, StartsOneExpansionAndOneSetup) {
   LauncherRun run;

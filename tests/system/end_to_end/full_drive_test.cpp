@@ -5,6 +5,7 @@
 
 #include "distributive_totals.h"
 #include "launcher/temp_root/drive_choice.h"
+#include "tests/support/case_name.h"
 #include "tests/system/end_to_end/launcher_run.h"
 #include "tests/system/end_to_end/root_tree.h"
 
@@ -79,56 +80,60 @@ TEST(FullDrive, ThePrefixHasOnlyTheSmallFixedDrive) {
   EXPECT_LT(FreeOnC(), kDistributiveByteCount) << "too small for the distribution";
 }
 
-TEST(FullDrive, AShortWriteIsReportedThePartialTreeRemovedAndNothingStarted) {
-  for (const FullDriveCase& c : kFullDriveCases) {
-    SCOPED_TRACE(c.name);
-    LauncherRun run(LauncherOnDriveY());
-    ASSERT_EQ(run.TempRoot(), "C:\\~mirvo.tmp");
-    RoomLeft room(c.room);
-    ASSERT_TRUE(room.Left());
-    DialogSeen welcome;
-    ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(run, &welcome));
-    ClickButton(welcome.window, IDOK);
-    DialogSeen question = WaitForLauncherBox(run.ProcessId());
-    ASSERT_TRUE(question.found);
-    ASSERT_TRUE(question.HasButton(IDOK));
-    ClickButton(question.window, IDOK);
-    ASSERT_TRUE(WaitForWindowGone(question.window));
+class FullDriveShortWrite : public testing::TestWithParam<FullDriveCase> {};
 
-    DialogSeen box = WaitForLauncherBox(run.ProcessId(), 60000);
-    ASSERT_TRUE(box.found);
-    EXPECT_EQ(box.text, "Cannot write temporary file.");
-    EXPECT_EQ(box.iconId, 0x7F01u) << "error icon";
-    EXPECT_EQ(box.owner, welcome.window);
-    // While the message shows: every file before the cut one is whole, the
-    // cut one is shorter than listed (the write was short), none after it.
-    const std::vector<std::string>& listed = run.ListedFiles();
-    std::vector<unsigned> sizes = run.ListedSizes();
-    bool before = true;
-    for (size_t i = 0; i < listed.size(); ++i) {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      bool exists = GetFileAttributesExA((run.TempRoot() + "\\" + listed[i]).c_str(),
-                                         GetFileExInfoStandard, &data) != 0;
-      if (listed[i] == c.cut) {
-        EXPECT_TRUE(exists) << listed[i];
-        EXPECT_LT(data.nFileSizeLow, sizes[i]) << listed[i];
-        before = false;
-      } else {
-        EXPECT_EQ(exists, before) << listed[i];
-        if (before && exists) EXPECT_EQ(data.nFileSizeLow, sizes[i]) << listed[i];
-      }
+TEST_P(FullDriveShortWrite, AShortWriteIsReportedThePartialTreeRemovedAndNothingStarted) {
+  const FullDriveCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  LauncherRun run(LauncherOnDriveY());
+  ASSERT_EQ(run.TempRoot(), "C:\\~mirvo.tmp");
+  RoomLeft room(c.room);
+  ASSERT_TRUE(room.Left());
+  DialogSeen welcome;
+  ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(run, &welcome));
+  ClickButton(welcome.window, IDOK);
+  DialogSeen question = WaitForLauncherBox(run.ProcessId());
+  ASSERT_TRUE(question.found);
+  ASSERT_TRUE(question.HasButton(IDOK));
+  ClickButton(question.window, IDOK);
+  ASSERT_TRUE(WaitForWindowGone(question.window));
+
+  DialogSeen box = WaitForLauncherBox(run.ProcessId(), 60000);
+  ASSERT_TRUE(box.found);
+  EXPECT_EQ(box.text, "Cannot write temporary file.");
+  EXPECT_EQ(box.iconId, 0x7F01u) << "error icon";
+  EXPECT_EQ(box.owner, welcome.window);
+  // While the message shows: every file before the cut one is whole, the
+  // cut one is shorter than listed (the write was short), none after it.
+  const std::vector<std::string>& listed = run.ListedFiles();
+  std::vector<unsigned> sizes = run.ListedSizes();
+  bool before = true;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    bool exists = GetFileAttributesExA((run.TempRoot() + "\\" + listed[i]).c_str(),
+                                       GetFileExInfoStandard, &data) != 0;
+    if (listed[i] == c.cut) {
+      EXPECT_TRUE(exists) << listed[i];
+      EXPECT_LT(data.nFileSizeLow, sizes[i]) << listed[i];
+      before = false;
+    } else {
+      EXPECT_EQ(exists, before) << listed[i];
+      if (before && exists) EXPECT_EQ(data.nFileSizeLow, sizes[i]) << listed[i];
     }
-    EXPECT_FALSE(before) << "the cut file is one of the listed files";
-    ClickButton(box.window, IDOK);
-
-    DWORD exitCode = 0xdeadbeef;
-    ASSERT_TRUE(run.WaitForExit(30000, &exitCode));
-    EXPECT_EQ(exitCode, 0u) << "ended by itself, no crash";
-    EXPECT_TRUE(run.LogLines().empty()) << "nothing was started";
-    EXPECT_EQ(FolderExists(run.TempRoot()), c.rootStays);
-    EXPECT_EQ(TreeBelow(run.TempRoot()), c.remaining);
   }
+  EXPECT_FALSE(before) << "the cut file is one of the listed files";
+  ClickButton(box.window, IDOK);
+
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(30000, &exitCode));
+  EXPECT_EQ(exitCode, 0u) << "ended by itself, no crash";
+  EXPECT_TRUE(run.LogLines().empty()) << "nothing was started";
+  EXPECT_EQ(FolderExists(run.TempRoot()), c.rootStays);
+  EXPECT_EQ(TreeBelow(run.TempRoot()), c.remaining);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, FullDriveShortWrite, testing::ValuesIn(kFullDriveCases),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace end_to_end

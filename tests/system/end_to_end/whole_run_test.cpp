@@ -109,7 +109,9 @@ TEST(WholeRun, ExpandsRunsTheSetupToItsEndAndRemovesTheTemporaryFiles) {
 
 }
 
-TEST(WholeRun, UnattendedFromNextToTheEndWithoutHolding) {
+// Only Next is pressed: the stand-in engine answers its own pages, and the
+// launcher carries the run to its end and removes its files.
+TEST(WholeRun, NextAloneCarriesTheRunToItsEndAndTheFilesAreRemoved) {
   LauncherRun run;
   DWORD started = GetTickCount();
   DialogSeen welcome;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/center_on_screen.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -67,29 +68,33 @@ const WindowCase kWindowCases[] = {
     {"one pixel wider but lower", 1, -100, -1, 50},
 };
 
-TEST(CenterOnScreen, MovesTheWindowWithoutResizingIt) {
+class CenterOnScreenOfSize : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(CenterOnScreenOfSize, MovesTheWindowWithoutResizingIt) {
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
   ASSERT_EQ(screenWidth, 1024) << "the positions are written for the tests' display";
   ASSERT_EQ(screenHeight, 768) << "the positions are written for the tests' display";
-  for (const auto& c : kWindowCases) {
-    const int width = screenWidth + c.widthOverScreen;
-    const int height = screenHeight + c.heightOverScreen;
-    PlainWindow window(width, height);
-    ASSERT_NE(window.Handle(), nullptr) << c.name;
-    RECT before = window.Rect();
-    ASSERT_EQ(before.right - before.left, width) << c.name << ": the system resized it";
-    ASSERT_EQ(before.bottom - before.top, height) << c.name << ": the system resized it";
+  const WindowCase& c = GetParam();
+  const int width = screenWidth + c.widthOverScreen;
+  const int height = screenHeight + c.heightOverScreen;
+  PlainWindow window(width, height);
+  ASSERT_NE(window.Handle(), nullptr) << c.name;
+  RECT before = window.Rect();
+  ASSERT_EQ(before.right - before.left, width) << c.name << ": the system resized it";
+  ASSERT_EQ(before.bottom - before.top, height) << c.name << ": the system resized it";
 
-    CenterOnScreen(window.Handle());
+  CenterOnScreen(window.Handle());
 
-    RECT after = window.Rect();
-    EXPECT_EQ(after.left, c.left) << c.name;
-    EXPECT_EQ(after.top, c.top) << c.name;
-    EXPECT_EQ(after.right - after.left, width) << c.name;
-    EXPECT_EQ(after.bottom - after.top, height) << c.name;
-  }
+  RECT after = window.Rect();
+  EXPECT_EQ(after.left, c.left) << c.name;
+  EXPECT_EQ(after.top, c.top) << c.name;
+  EXPECT_EQ(after.right - after.left, width) << c.name;
+  EXPECT_EQ(after.bottom - after.top, height) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CenterOnScreenOfSize, testing::ValuesIn(kWindowCases),
+                         test_support::CaseName());
 
 TEST(CenterOnScreen, NeitherActivatesNorRaisesTheWindow) {
   PlainWindow below(200, 100);

@@ -469,42 +469,48 @@ TEST_F(PreinstallCheck, ABoxThatCannotBeShownStopsTheSetup) {
   }
 }
 
-TEST_F(PreinstallCheck, LongestVersionNameAndFolderAreShownWhole) {
+struct LongCase {
+  const char* name;
+  std::string versionName;
+  DWORD value;
+  bool question;
+  int answer;
+};
+
+const LongCase kLongCases[] = {
+    {"a later 1.x asks", "1.5." + std::string(251, 'n'), 0x10005, true, IDYES},
+    {"an earlier 1.x informs", "1.3." + std::string(251, 'n'), 0x10003, false, IDOK},
+};
+
+class LongestVersionName : public PreinstallCheck, public testing::WithParamInterface<LongCase> {};
+
+TEST_P(LongestVersionName, LongestVersionNameAndFolderAreShownWhole) {
   // A registry key name has at most 255 characters; the folder buffer holds
   // 259 and the terminator.
   const std::string folder = "C:\\" + std::string(256, 'f');
-  struct LongCase {
-    const char* what;
-    std::string name;
-    DWORD value;
-    bool question;
-    int answer;
-  };
-  const LongCase cases[] = {
-      {"a later 1.x asks", "1.5." + std::string(251, 'n'), 0x10005, true, IDYES},
-      {"an earlier 1.x informs", "1.3." + std::string(251, 'n'), 0x10003, false, IDOK},
-  };
   ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", folder));
-  for (const LongCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(c.name.size(), 255u);
-    test_support::RegDeleteTreeAll(HKEY_LOCAL_MACHINE, kProductKey);
-    CreateSubkeys(kProductKey, {c.name});
+  const LongCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  ASSERT_EQ(c.versionName.size(), 255u);
+  test_support::RegDeleteTreeAll(HKEY_LOCAL_MACHINE, kProductKey);
+  CreateSubkeys(kProductKey, {c.versionName});
 
-    HostBuffers host;
-    EXPECT_EQ(Check(host, {c.answer}), 0);
-    EXPECT_EQ(static_cast<DWORD>(host.value), c.value);
-    host.ExpectFolder(folder);
-    ASSERT_EQ(boxes_.size(), 1u);
-    std::string text = FolderText(c.name, folder, c.question);
-    if (c.question) {
-      EXPECT_EQ(text.size(), 152u + 255 + 259);
-      ExpectQuestionBox(boxes_[0], text, host_.Get());
-    } else {
-      EXPECT_EQ(text.size(), 130u + 255 + 259);
-      ExpectInformationBox(boxes_[0], text, host_.Get());
-    }
+  HostBuffers host;
+  EXPECT_EQ(Check(host, {c.answer}), 0);
+  EXPECT_EQ(static_cast<DWORD>(host.value), c.value);
+  host.ExpectFolder(folder);
+  ASSERT_EQ(boxes_.size(), 1u);
+  std::string text = FolderText(c.versionName, folder, c.question);
+  if (c.question) {
+    EXPECT_EQ(text.size(), 152u + 255 + 259);
+    ExpectQuestionBox(boxes_[0], text, host_.Get());
+  } else {
+    EXPECT_EQ(text.size(), 130u + 255 + 259);
+    ExpectInformationBox(boxes_[0], text, host_.Get());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, LongestVersionName, testing::ValuesIn(kLongCases),
+                         test_support::CaseName());
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/case_name.h"
 #include "tests/unit/extension/migration/migration_test_fixture.h"
 #include <shlobj.h>
 
@@ -151,40 +152,46 @@ TEST_F(Migration, FolderTooLongForTheWorkingBufferIsRefusedUntouched) {
             longest + "\\");
 }
 
-TEST_F(Migration, MissingLibraryOrExportStillRestoresTheCursorAndRunsEveryOtherStep) {
-  struct Row {
-    const char* name;
-    std::string library;  // "" = no Zorvane.dll at all
-  };
-  const Row rows[] = {
-      {"no Zorvane.dll", ""},
-      {"Zorvane.dll without the decorated export",
-       test_support::BuildPath("tests/unit/extension/migration/without_export/Zorvane.dll")},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ResetProductState();
-    SetUpOldInstallation();
-    ASSERT_FALSE(HasFatalFailure());
-    DeleteFileA(install_->Join("Zorvane.dll").c_str());
-    if (!row.library.empty())
-      ASSERT_TRUE(CopyFileA(row.library.c_str(), install_->Join("Zorvane.dll").c_str(), FALSE));
+struct Row {
+  const char* name;
+  std::string library;  // "" = no Zorvane.dll at all
+};
 
-    HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
-    SetCursor(cross);
-    EXPECT_EQ(Migrate(Folder().c_str()), 0);
-    EXPECT_EQ(GetCursor(), cross);
-    EXPECT_EQ(Record(), "");
-    EXPECT_EQ(GetModuleHandleA("Zorvane.dll"), nullptr);
-    EXPECT_EQ(test_support::RegReadString(HKEY_CURRENT_USER,
-                                          std::string(kUserSettings) + "\\General", "Path"),
-              FolderWithBackslash());
-    EXPECT_EQ(test_support::RegReadString(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString"),
-              std::string(kOldInstallShieldCommand) + " -c\"" + FolderWithBackslash() +
-                  "VlUnInst.dll\"");
-    EXPECT_FALSE(test_support::FileExists(OwnDesktop() + "\\Velandrisca 1.1.lnk"));
-  }
+const Row kMissingLibraryRows[] = {
+    {"no Zorvane.dll", ""},
+    {"Zorvane.dll without the decorated export",
+     test_support::BuildPath("tests/unit/extension/migration/without_export/Zorvane.dll")},
+};
+
+class MigrationWithoutTheLibrary : public Migration, public testing::WithParamInterface<Row> {};
+
+TEST_P(MigrationWithoutTheLibrary, MissingLibraryOrExportStillRestoresTheCursorAndRunsEveryOtherStep) {
+  const Row& row = GetParam();
+  SCOPED_TRACE(row.name);
+  ResetProductState();
+  SetUpOldInstallation();
+  ASSERT_FALSE(HasFatalFailure());
+  DeleteFileA(install_->Join("Zorvane.dll").c_str());
+  if (!row.library.empty())
+    ASSERT_TRUE(CopyFileA(row.library.c_str(), install_->Join("Zorvane.dll").c_str(), FALSE));
+
+  HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+  SetCursor(cross);
+  EXPECT_EQ(Migrate(Folder().c_str()), 0);
+  EXPECT_EQ(GetCursor(), cross);
+  EXPECT_EQ(Record(), "");
+  EXPECT_EQ(GetModuleHandleA("Zorvane.dll"), nullptr);
+  EXPECT_EQ(test_support::RegReadString(HKEY_CURRENT_USER,
+                                        std::string(kUserSettings) + "\\General", "Path"),
+            FolderWithBackslash());
+  EXPECT_EQ(test_support::RegReadString(HKEY_LOCAL_MACHINE, kUninstall, "UninstallString"),
+            std::string(kOldInstallShieldCommand) + " -c\"" + FolderWithBackslash() +
+                "VlUnInst.dll\"");
+  EXPECT_FALSE(test_support::FileExists(OwnDesktop() + "\\Velandrisca 1.1.lnk"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, MigrationWithoutTheLibrary, testing::ValuesIn(kMissingLibraryRows),
+                         test_support::CaseName());
 
 TEST_F(Migration, CursorIsTheHourglassDuringRegistrationAndRestoredAfter) {
   SetUpOldInstallation();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/unit/extension/runner/standin_log_reader.h"
 #include "tests/support/extension_library.h"
 #include "tests/support/process_tools.h"
@@ -151,43 +152,49 @@ std::string PaddedFolder(const std::string& folder, size_t length, bool trailing
 }
 
 struct LongFolderCase {
-  const char* what;
+  const char* name;
   size_t length;
   bool trailingBackslash;
   bool fits;
 };
 
-TEST_F(RunnerControl, FolderLengthsUpToTheBufferFitAndLongerOnesAreRefused) {
-  const LongFolderCase cases[] = {
-      {"258 characters without the backslash fit", 258, false, true},
-      {"259 characters with the backslash fit", 259, true, true},
-      {"259 characters without the backslash are refused", 259, false, false},
-      {"260 characters with the backslash are refused", 260, true, false},
-      {"a folder of 400 characters is refused", 400, true, false},
-  };
+const LongFolderCase kLongFolderCases[] = {
+    {"258 characters without the backslash fit", 258, false, true},
+    {"259 characters with the backslash fit", 259, true, true},
+    {"259 characters without the backslash are refused", 259, false, false},
+    {"260 characters with the backslash are refused", 260, true, false},
+    {"a folder of 400 characters is refused", 400, true, false},
+};
+
+class RunnerFolderLength : public RunnerControl,
+                           public testing::WithParamInterface<LongFolderCase> {};
+
+TEST_P(RunnerFolderLength, FolderLengthsUpToTheBufferFitAndLongerOnesAreRefused) {
   TextAssociation viewer(kViewerProgId, StandinPath(kViewer));
-  for (const LongFolderCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    StandinLog log(temp_.Join("long.log"));
-    std::string text = PaddedFolder(folder_, c.length, c.trailingBackslash);
-    ASSERT_EQ(text.size(), c.length);
-    int options = 3;
-    if (!c.fits) {
-      EXPECT_EQ(Start(&options, text.c_str()), -1);
-      EXPECT_TRUE(log.Events().empty()) << "started " << log.Events()[0].program;
-      continue;
-    }
-    EXPECT_EQ(Start(&options, text.c_str()), 3);
-    std::string withBackslash = text + (c.trailingBackslash ? "" : "\\");
-    // Built whole: every path holds the full folder text.
-    EXPECT_TRUE(log.WaitFor("open", 1));
-    EXPECT_TRUE(log.WaitFor("start", 3));
-    ExpectStarts(StartsIn(log), {{kApplication, "\"" + withBackslash + "Mirvo.exe\""},
-                                 {kRunner, "\"" + withBackslash + "MirvoRun.exe\""},
-                                 // The shell hands the viewer the path folded.
-                                 {kViewer, folder_ + "\\Readme.txt"}});
+  const LongFolderCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  StandinLog log(temp_.Join("long.log"));
+  std::string text = PaddedFolder(folder_, c.length, c.trailingBackslash);
+  ASSERT_EQ(text.size(), c.length);
+  int options = 3;
+  if (!c.fits) {
+    EXPECT_EQ(Start(&options, text.c_str()), -1);
+    EXPECT_TRUE(log.Events().empty()) << "started " << log.Events()[0].program;
+    return;
   }
+  EXPECT_EQ(Start(&options, text.c_str()), 3);
+  std::string withBackslash = text + (c.trailingBackslash ? "" : "\\");
+  // Built whole: every path holds the full folder text.
+  EXPECT_TRUE(log.WaitFor("open", 1));
+  EXPECT_TRUE(log.WaitFor("start", 3));
+  ExpectStarts(StartsIn(log), {{kApplication, "\"" + withBackslash + "Mirvo.exe\""},
+                               {kRunner, "\"" + withBackslash + "MirvoRun.exe\""},
+                               // The shell hands the viewer the path folded.
+                               {kViewer, folder_ + "\\Readme.txt"}});
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunnerFolderLength, testing::ValuesIn(kLongFolderCases),
+                         test_support::CaseName());
 
 TEST_F(RunnerControl, CloseWithoutARunnerDoesNothing) {
   EXPECT_EQ(close_(nullptr, nullptr, nullptr), 0);

@@ -11,6 +11,7 @@
 #include "launcher/temp_root/claim.h"
 #include "launcher/temp_root/clearing.h"
 #include "launcher/temp_root/security.h"
+#include "tests/support/case_name.h"
 #include "tests/unit/launcher/payload/expanded_tree.h"
 #include "tests/support/expected_family.h"
 #include "tests/support/held_open.h"
@@ -326,33 +327,38 @@ const LinkCase kLinkCases[] = {
     {"the root itself a link to a folder outside", "~mirvo.tmp"},
 };
 
-TEST_F(TempRootClearing, NeverWalksIntoALinkedFolder) {
-  for (const LinkCase& c : kLinkCases) {
-    PlantLink(c.link);
-    ASSERT_TRUE(GetFileAttributesA(At(c.link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << c.name;
+class TempRootClearingOfLinks : public TempRootClearing,
+                                public testing::WithParamInterface<LinkCase> {};
 
-    bool cleared = ClearTempRoot(root_.c_str()) == ClearOutcome::kCleared;
+TEST_P(TempRootClearingOfLinks, NeverWalksIntoALinkedFolder) {
+  const LinkCase& c = GetParam();
+  PlantLink(c.link);
+  ASSERT_TRUE(GetFileAttributesA(At(c.link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) << c.name;
 
-    // The link's folder keeps every file: whatever happened to the link, its
-    // target was never listed.
-    Paths remaining = Remaining(base_.Path());
-    for (const std::string& path : VictimPaths())
-      EXPECT_TRUE(remaining.count(path)) << c.name << ": " << path;
-    std::string bytes;
-    EXPECT_TRUE(ReadFileBytes(At("victim\\photo.jpg"), &bytes) && bytes == "photo") << c.name;
-    EXPECT_FALSE(remaining.count("~mirvo.tmp\\leftover.txt")) << c.name;
-    // Cleared exactly when nothing of the root is left. Wine's RemoveDirectoryA
-    // follows a host link and fails on the full folder behind it, so there
-    // the link stays and the root is reported as not cleared; Windows removes
-    // a junction or directory link itself.
-    EXPECT_EQ(cleared, !FolderExists(root_)) << c.name;
-    printf("[ measured ] %s: %s\n", c.name, cleared ? "link removed, root cleared"
-                                                    : "link left, root not cleared");
-    links_.clear();
-    test_support::RemoveFolderTree(root_);
-    test_support::RemoveFolderTree(At("victim"));
-  }
+  bool cleared = ClearTempRoot(root_.c_str()) == ClearOutcome::kCleared;
+
+  // The link's folder keeps every file: whatever happened to the link, its
+  // target was never listed.
+  Paths remaining = Remaining(base_.Path());
+  for (const std::string& path : VictimPaths())
+    EXPECT_TRUE(remaining.count(path)) << c.name << ": " << path;
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(At("victim\\photo.jpg"), &bytes) && bytes == "photo") << c.name;
+  EXPECT_FALSE(remaining.count("~mirvo.tmp\\leftover.txt")) << c.name;
+  // Cleared exactly when nothing of the root is left. Wine's RemoveDirectoryA
+  // follows a host link and fails on the full folder behind it, so there
+  // the link stays and the root is reported as not cleared; Windows removes
+  // a junction or directory link itself.
+  EXPECT_EQ(cleared, !FolderExists(root_)) << c.name;
+  printf("[ measured ] %s: %s\n", c.name, cleared ? "link removed, root cleared"
+                                                  : "link left, root not cleared");
+  links_.clear();
+  test_support::RemoveFolderTree(root_);
+  test_support::RemoveFolderTree(At("victim"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TempRootClearingOfLinks, testing::ValuesIn(kLinkCases),
+                         test_support::CaseName());
 
 // The tests' own removal of a tree (every fixture's, and the end-to-end runs'
 // of the temporary root) takes a link away as a link, like the launcher.
