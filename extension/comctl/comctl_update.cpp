@@ -41,7 +41,8 @@ void RunUpdaterUnattended() {
     return;
   }
   LogDecision("the Common Controls library is older than 4.70: running the updater");
-  RunUpdaterAndWait(commandLine);
+  if (!RunUpdaterAndWait(commandLine))
+    LogDecision("the Common Controls updater could not be started; not updated");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ bool BuildUpdaterCommandLine(const char* updaterPath, char (&out)[kUpdaterComman
   return BoundedFormat(out, kUpdaterCommandLineSize, "\"%s\" /r:n /q:a", updaterPath);
 }
 
-void RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]) {
+bool RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]) {
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
@@ -40,8 +40,9 @@ void RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]) {
   // No program name: the quoted first part of the command line names it.
   if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                       nullptr, nullptr, &startup, &process))
-    return;
+    return false;
   WaitForSingleObject(process.hProcess, INFINITE);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return true;
 }

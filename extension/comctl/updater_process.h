@@ -20,6 +20,6 @@ bool GetUpdaterPath(char (&path)[MAX_PATH]);
 bool BuildUpdaterCommandLine(const char* updaterPath, char (&out)[kUpdaterCommandLineSize]);
 
 // Starts the command line and waits for the process to end, without a time
-// limit. Nothing happens when it cannot be started; its exit code is not
-// looked at.
-void RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]);
+// limit; its exit code is not looked at. False, and nothing else happens,
+// when it cannot be started.
+bool RunUpdaterAndWait(char (&commandLine)[kUpdaterCommandLineSize]);

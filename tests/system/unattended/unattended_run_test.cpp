@@ -100,6 +100,46 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"NothingPassedOnWithoutTheSeparator", "/LOG={log} /S", "", {}, false}),
     test_support::CaseName());
 
+// --- Over an existing installation ----------------------------------------
+
+// Velandrisca 1.1 as it is left on a machine: its version key, its folder
+// in the application's path entry, the user's settings under its own key.
+// An unattended setup over it must ask nothing: the extension notes the
+// earlier version with the information box's default (OK), the setup goes
+// on into that folder, and the migration moves the 1.1 settings.
+TEST(UnattendedOverAnInstallation, Of11AsksNothingLogsTheNoticeAndMovesTheSettings) {
+  UnattendedLaunch run;
+  const std::string folder = run.InstallFolder();
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
+                           "Software\\Zorvane Software\\Velandrisca\\1.1", "Version", "1.1"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
+                           "Path", folder));
+  ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER,
+                           "Software\\Zorvane Software\\Velandrisca 1.1\\General", "Language", "de"));
+  ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
+
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(kSetupTimeout, &exitCode)) << FileText(run.LogFile());
+  printf("[ log      ] %s", FileText(run.LogFile()).c_str());
+  EXPECT_EQ(exitCode, kDone);
+  EXPECT_EQ(run.ShownWindows(), Lines({})) << "the launcher showed no window";
+  EXPECT_FALSE(FolderExists(run.TempRoot()));
+  std::vector<std::string> log = run.LauncherLog();
+  const std::string notice =
+      "extension: Setup detected previous installation of Velandrisca 1.1 in the folder \"" +
+      folder + "\" and will continue current installation into this folder.   (unattended: OK)";
+  EXPECT_EQ(std::count(log.begin(), log.end(), notice), 1) << FileText(run.LogFile());
+  EXPECT_EQ(run.LogLinesStartingWith("engine: _").size(), 5u) << "the five exports";
+  EXPECT_EQ(run.LogLinesStartingWith("engine: exit code"), Lines({"engine: exit code 0"}));
+  EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, "Software\\Zorvane Software\\Velandrisca\\General",
+                          "Language"),
+            "de")
+      << "the 1.1 settings were moved";
+  EXPECT_FALSE(RegKeyExists(HKEY_CURRENT_USER, "Software\\Zorvane Software\\Velandrisca 1.1"));
+}
+
 // --- Stops before anything is written -------------------------------------
 
 struct StopCase {

@@ -236,6 +236,73 @@ INSTANTIATE_TEST_SUITE_P(
         OldCase{"ShortRootBlockCountsAsOld", SystemFile::kShortRoot, Updater::kLeavesIt, 1}),
     [](const testing::TestParamInfo<OldCase>& info) { return std::string(info.param.name); });
 
+// With nobody there (MIRVO_UNATTENDED=1, as an unattended launcher sets it)
+// the updater runs as behind the dialog, but no dialog is made, and what
+// was decided is appended to MIRVO_LOG.
+constexpr char kRunsTheUpdater[] =
+    "the Common Controls library is older than 4.70: running the updater";
+
+struct UnattendedCase {
+  const char* name;
+  Updater updater;
+  int result;
+  bool started;
+  std::vector<std::string> logged;  // after "extension: "
+};
+
+class NobodyThereToWait : public ComctlCase, public testing::WithParamInterface<UnattendedCase> {
+ protected:
+  void SetUp() override {
+    ComctlCase::SetUp();
+    SetEnvironmentVariableA("MIRVO_UNATTENDED", "1");
+    SetEnvironmentVariableA("MIRVO_LOG", launcherLog_.c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("MIRVO_UNATTENDED", nullptr);
+    SetEnvironmentVariableA("MIRVO_LOG", nullptr);
+    ComctlCase::TearDown();
+  }
+  std::string launcherLog_ = folder_.Join("launcher.log");
+};
+
+TEST_P(NobodyThereToWait, RunsTheUpdaterWithoutTheDialogAndLogsIt) {
+  const UnattendedCase& c = GetParam();
+  PutSystemFile(SystemFile::k471);
+  PlaceFiles(c.updater);
+  DialogRecorder dialogs;
+  EXPECT_EQ(Call(), c.result);
+  EXPECT_TRUE(dialogs.Created().empty()) << "no window at all";
+  std::vector<UpdaterStart> starts = ReadLog(logPath_);
+  ASSERT_EQ(starts.size(), c.started ? 1u : 0u);
+  if (c.started) EXPECT_EQ(starts[0].command, ExpectedCommandLine());
+  std::string log;
+  ASSERT_TRUE(ReadFileBytes(launcherLog_, &log));
+  // Lines in the launcher's format: a 19-character time stamp and a blank,
+  // then the step.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < log.size(); at = end + 2) {
+    end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    ASSERT_GT(end - at, 20u);
+    lines.push_back(log.substr(at + 20, end - at - 20));
+  }
+  std::vector<std::string> expected;
+  for (const std::string& line : c.logged) expected.push_back("extension: " + line);
+  EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updaters, NobodyThereToWait,
+    testing::Values(
+        UnattendedCase{"UpdatedGives0", Updater::kInstalls472, 0, true, {kRunsTheUpdater}},
+        UnattendedCase{"LeftAsItWasGives1", Updater::kLeavesIt, 1, true, {kRunsTheUpdater}},
+        UnattendedCase{"NoUpdaterGives1", Updater::kAbsent, 1, false,
+                       {kRunsTheUpdater,
+                        "the Common Controls updater could not be started; not updated"}}),
+    [](const testing::TestParamInfo<UnattendedCase>& info) {
+      return std::string(info.param.name);
+    });
+
 DWORD WINAPI BriefThread(void*) { return 0; }
 
 DWORD WINAPI WaitingThread(void* event) {
