@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo's whole setup run, inside scripts/wine_session.sh (its display and
-# prefix): the driver runs MirvoDst.exe unattended and pauses at each stage,
-# this script takes the screenshots, then prints the report.
+# prefix): the driver runs MirvoDst.exe unattended and pauses at each stage
+# with that stage's window active, this script takes the screenshots, then
+# prints the report.
 #   scripts/demo_run.sh <build-dir>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -21,7 +22,7 @@ wine "$build/tests/system/demo_driver/demo_driver.exe" "$(win "$build/dist/Mirvo
 driver=$!
 
 shot=0
-for stage in welcome progress engine finish; do
+for stage in welcome progress engine finish started; do
   shot=$((shot + 1))
   for _ in $(seq 1200); do
     [ -e "$signals/$stage.ready" ] || [ -e "$signals/$stage.missed" ] && break
@@ -35,9 +36,6 @@ for stage in welcome progress engine finish; do
 done
 wait $driver
 status=$?
-# What the last step started (application, runner, Readme viewer).
-sleep 3
-import -window root -display "$DISPLAY" "$demo/5-started.png"
 
 log=$demo/standins.log
 echo

@@ -1,5 +1,6 @@
 // Stand-in for the application Mirvo.exe: a visible top-level window of the
-// class the setup looks for, until it is closed.
+// class the setup looks for, until it is closed. It says what it is and
+// where it was started from, so that a picture of a finished setup shows it.
 #include <windows.h>
 
 #include "standins/common/standin_log.h"
@@ -10,7 +11,25 @@ namespace {
 constexpr char kProgram[] = "Mirvo.exe";
 constexpr char kWindowClass[] = "MirvoMasterWindow";
 
+void Paint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  char text[MAX_PATH + 96] = "Velandrisca 1.4 (stand-in application)\r\n\r\nStarted from\r\n";
+  const int used = lstrlenA(text);
+  GetModuleFileNameA(nullptr, text + used, static_cast<DWORD>(sizeof text - used - 1));
+  RECT area;
+  GetClientRect(window, &area);
+  InflateRect(&area, -12, -12);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text, -1, &area, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  EndPaint(window, &paint);
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    Paint(window);
+    return 0;
+  }
   if (message == WM_CLOSE) {
     AppendStandinLog(kProgram, "close", "");
     DestroyWindow(window);

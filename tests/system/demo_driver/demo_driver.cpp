@@ -1,7 +1,8 @@
 // demo_driver <MirvoDst.exe> <signal folder>
 // Runs the launcher through a whole unattended setup (the engine's answers
-// come from the environment the demo sets) and stops at four stages:
-// welcome, progress, engine, finish. At each it writes <stage>.ready into the
+// come from the environment the demo sets) and stops at five stages:
+// welcome, progress, engine, finish and the started application, each with
+// its window brought to the front. At each it writes <stage>.ready into the
 // signal folder and waits for <stage>.go, which the demo script writes once
 // it has its screenshot. Programs are suspended meanwhile so the picture shows
 // the stage and not what came after. Prints a short report on stdout.
@@ -53,8 +54,47 @@ void SetProcessRunning(DWORD processId, bool running) {
   CloseHandle(snapshot);
 }
 
-// Hands the screen to the demo script for one screenshot.
-void Stage(const char* name, DWORD pausedProcess) {
+// Brings the window to the front as a user does, with a click on its
+// caption (a program in the background may not take the foreground for
+// another), and waits until its thread has drawn it active (a sent message
+// returns once the thread has handled the ones before it), so the picture
+// shows the caption as the user sees it.
+bool Activate(HWND window) {
+  if (window == nullptr) return false;
+  RECT frame;
+  GetWindowRect(window, &frame);
+  const int width = GetSystemMetrics(SM_CXSCREEN) - 1, height = GetSystemMetrics(SM_CYSCREEN) - 1;
+  INPUT click[3] = {};
+  for (INPUT& input : click) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (frame.left + 40) * 65535 / width;
+    input.mi.dy = (frame.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2) * 65535 / height;
+  }
+  click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+  click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+  SendInput(3, click, sizeof click[0]);
+  for (DWORD start = GetTickCount(); GetForegroundWindow() != window && GetTickCount() - start < 2000;)
+    Sleep(10);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+      info.hwndActive != window)
+    return false;
+  // A window that became active while its program was in the background
+  // (the launcher, started by this driver) is drawn by Wine with the caption
+  // of an inactive one, and a click on it changes nothing: it is active
+  // already. Its frame is drawn again as what it is.
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(window, WM_NCACTIVATE, TRUE, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+  SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored);
+  return GetForegroundWindow() == window;
+}
+
+// Hands the screen to the demo script for one screenshot, the stage's window
+// active.
+void Stage(const char* name, HWND shown, DWORD pausedProcess) {
+  if (shown != nullptr && !Activate(shown)) Say("stage %s: its window is not in front", name);
   SetProcessRunning(pausedProcess, false);
   DWORD start = GetTickCount();
   Touch(signals + "\\" + name + ".ready");
@@ -146,7 +186,7 @@ int main(int argc, char** argv) {
   GetWindowRect(welcome, &rect);
   printf("welcome dialog: %ldx%ld at %ld,%ld\n", rect.right - rect.left, rect.bottom - rect.top,
          rect.left, rect.top);
-  Stage("welcome", 0);
+  Stage("welcome", welcome, 0);
   HWND progressBar = FindWindowExA(welcome, nullptr, PROGRESS_CLASSA, nullptr);
   PostMessageA(GetDlgItem(welcome, IDOK), BM_CLICK, 0, 0);
 
@@ -164,7 +204,7 @@ int main(int argc, char** argv) {
   }
   if (seen) {
     printf("progress bar at %lu of 10000\n", static_cast<unsigned long>(position));
-    Stage("progress", launcher.dwProcessId);
+    Stage("progress", welcome, launcher.dwProcessId);
   } else {
     Missed("progress");
   }
@@ -178,6 +218,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Sleep(100);
+  if (!Activate(ready)) Say("stage engine: its window is not in front");
   DWORD engineId = 0;
   GetWindowThreadProcessId(engine, &engineId);
   SetProcessRunning(engineId, false);
@@ -187,7 +228,7 @@ int main(int argc, char** argv) {
   if (!root.empty()) CountFiles(root, &files, &bytes);
   printf("drive chosen: %c:\n", root.empty() ? '?' : root[0]);
   printf("expanded into %s: %ld files, %lld bytes\n", root.c_str(), files, bytes);
-  Stage("engine", 0);
+  Stage("engine", nullptr, 0);
   SetProcessRunning(engineId, true);
 
   // 4. The finish page with its choices set; the engine holds it until told.
@@ -199,7 +240,7 @@ int main(int argc, char** argv) {
     printf("finish page: Start Velandrisca %s, View Readme %s\n",
            SendDlgItemMessageA(finish, 1001, BM_GETCHECK, 0, 0) ? "checked" : "not checked",
            SendDlgItemMessageA(finish, 1002, BM_GETCHECK, 0, 0) ? "checked" : "not checked");
-    Stage("finish", 0);
+    Stage("finish", finish, 0);
   }
   char hold[MAX_PATH];
   DWORD n = GetEnvironmentVariableA("MIRVO_ENGINE_HOLD", hold, sizeof hold);
@@ -213,6 +254,14 @@ int main(int argc, char** argv) {
   printf("launcher exit code: %lu\n", code);
   printf("temporary files removed: %s\n",
          !root.empty() && !Exists(root) ? "yes" : (root.empty() ? "unknown" : "NO"));
+  // 6. What the last export started: the application, in front.
+  HWND application = WaitFor([] { return FindWindowA("MirvoMasterWindow", nullptr); }, 15000);
+  if (application == nullptr) {
+    Missed("started");
+  } else {
+    Stage("started", application, 0);
+  }
+
   DWORD total = GetTickCount() - begin;
   printf("whole setup run: %.1f s, of which %.1f s paused for screenshots\n", total / 1000.0,
          pausedMs / 1000.0);
