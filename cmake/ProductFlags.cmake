@@ -1,14 +1,17 @@
 # Flags of the shipped binaries: small, no exceptions or RTTI, nothing unused.
 # Without exceptions nothing unwinds through this code (32-bit Windows
 # exceptions use SEH frames, not these tables), so no .eh_frame for it.
+# Optimised whole at the link (-flto): the launcher's small files call each
+# other across file boundaries, and the link inlines and drops what no caller
+# needs (about 3 KB of MirvoDst.exe's code and data; bench/stub measures it).
 add_library(mirvo_product_flags INTERFACE)
 target_compile_options(mirvo_product_flags INTERFACE
-  -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+  -Os -flto -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
   -fno-asynchronous-unwind-tables -fno-unwind-tables
   -Wall -Wextra -Wno-cast-function-type)
 target_compile_definitions(mirvo_product_flags INTERFACE
   WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0400 WINVER=0x0400 NOMINMAX)
-target_link_options(mirvo_product_flags INTERFACE -s -Wl,--gc-sections)
+target_link_options(mirvo_product_flags INTERFACE -s -Wl,--gc-sections -flto -Os)
 
 # Copies a deliverable into dist/ after every build of it (and signs it there
 # when the build is configured to sign, cmake/Signing.cmake).

@@ -135,7 +135,9 @@ int ShowCommand() {
 
 }  // namespace
 
-extern "C" void WinMainCRTStartup() {
+// Named to the linker as the entry, which the link-time optimiser does not
+// see as a caller: kept and visible so that it is not dropped as unused.
+extern "C" __attribute__((used, externally_visible)) void WinMainCRTStartup() {
   for (size_t i = ListLength(__CTOR_LIST__); i >= 1; --i) __CTOR_LIST__[i]();
   exitHandlers.Add(RunDestructorList);
   int code = WinMain(GetModuleHandleA(nullptr), nullptr,
