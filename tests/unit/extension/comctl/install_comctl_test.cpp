@@ -15,6 +15,7 @@
 #include "tests/support/handle_count.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -351,6 +352,7 @@ struct Sighting {
   std::vector<LONG> staticStyles;
   HCURSOR cursor = nullptr;
   bool ownerEnabled = true;
+  std::string updaterLog;  // where the stand-in updater notes its start
 };
 
 DWORD WINAPI WatchAndRelease(void* param) {
@@ -363,6 +365,9 @@ DWORD WINAPI WatchAndRelease(void* param) {
     for (HWND child = GetWindow(sighting->seen.window, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT))
       sighting->staticStyles.push_back(GetWindowLongA(child, GWL_STYLE));
+    // The wait cursor is set just before the updater starts, after the
+    // dialog is shown: read it once the updater has noted its start.
+    test_support::WaitUntil([&] { return !ReadLog(sighting->updaterLog).empty(); }, 15000);
     CURSORINFO info{};
     info.cbSize = sizeof info;
     if (GetCursorInfo(&info)) sighting->cursor = info.hCursor;
@@ -382,6 +387,7 @@ TEST_F(ComctlCase, DialogIsCentredAndShownWhileTheUpdaterRuns) {
   SetCursor(hostCursor);
 
   Sighting sighting;
+  sighting.updaterLog = logPath_;
   HANDLE watcher = CreateThread(nullptr, 0, WatchAndRelease, &sighting, 0, nullptr);
   EXPECT_EQ(Call(), 0);
   WaitForSingleObject(watcher, INFINITE);
