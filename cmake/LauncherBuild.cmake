@@ -70,6 +70,10 @@ function(mirvo_launcher_code code manifest)
   list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/launcher/entry.cpp
        ${CMAKE_SOURCE_DIR}/launcher/runtime/program_start.cpp
        ${CMAKE_SOURCE_DIR}/launcher/runtime/startup_parts.cpp)
+  # The checksum is compiled as it stands, outside the link-time optimiser:
+  # through it, its SSE2 loop ran at about 60 % of its speed (bench/checksum).
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/launcher/payload/distributive_checksum.cpp
+    PROPERTIES COMPILE_OPTIONS -fno-lto)
   add_library(${code} STATIC ${sources})
   add_dependencies(${code} ${code}_pack)
   target_include_directories(${code} PUBLIC ${CMAKE_SOURCE_DIR} ${gen})
