@@ -3,7 +3,7 @@
 # exceptions use SEH frames, not these tables), so no .eh_frame for it.
 # Optimised whole at the link (-flto): the launcher's small files call each
 # other across file boundaries, and the link inlines and drops what no caller
-# needs (about 3 KB of MirvoDst.exe's code and data; bench/stub measures it).
+# needs (about 2.5 KB of MirvoDst.exe's code and data; bench/stub measures it).
 add_library(mirvo_product_flags INTERFACE)
 target_compile_options(mirvo_product_flags INTERFACE
   -Os -flto -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections

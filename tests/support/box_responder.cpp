@@ -2,7 +2,7 @@
 
 #include "tests/support/dialog_answerer.h"
 
-namespace long_runs {
+namespace test_support {
 
 BoxResponder::BoxResponder(const char* caption, int buttonId)
     : caption_(caption), buttonId_(buttonId), thread_(Run, this) {
@@ -28,15 +28,15 @@ DWORD WINAPI BoxResponder::Run(void* param) {
       Sleep(1);
       continue;
     }
-    std::string text = test_support::WindowText(GetDlgItem(box, 0xFFFF));
+    std::string text = WindowText(GetDlgItem(box, 0xFFFF));
     bool known = false;
     for (const std::string& t : self->texts_) known = known || t == text;
     if (!known) self->texts_.push_back(text);
-    test_support::ClickButton(box, self->buttonId_);
+    ClickButton(box, self->buttonId_);
     answered = box;
     ++self->answered_;
   }
   return 0;
 }
 
-}  // namespace long_runs
+}  // namespace test_support

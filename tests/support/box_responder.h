@@ -1,7 +1,8 @@
 #pragma once
 // Answers every message box with a caption, as often as one appears, from a
-// thread of its own (the one-shot DialogAnswerer waits ~50 ms per box, too
-// slow for a thousand). Each box's text is read before it is answered.
+// thread of its own (the one-shot DialogAnswerer starts a thread and reads
+// the whole box each time, too slow for a thousand). Each box's text is read
+// before it is answered.
 #include <windows.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 
 #include "tests/support/test_thread.h"
 
-namespace long_runs {
+namespace test_support {
 
 class BoxResponder {
  public:
@@ -39,4 +40,4 @@ class BoxResponder {
   test_support::OwnThread thread_;
 };
 
-}  // namespace long_runs
+}  // namespace test_support

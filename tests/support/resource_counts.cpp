@@ -6,7 +6,7 @@
 
 #include "tests/support/handle_count.h"
 
-namespace long_runs {
+namespace test_support {
 namespace {
 
 // GDI handles keep their table index in the low 16 bits; a handle with the
@@ -147,4 +147,4 @@ std::string Growth(const ResourceCounts& before, const ResourceCounts& now,
   return growth;
 }
 
-}  // namespace long_runs
+}  // namespace test_support

@@ -23,7 +23,7 @@
 
 #include <string>
 
-namespace long_runs {
+namespace test_support {
 
 struct ResourceCounts {
   int handles = -1;
@@ -89,4 +89,4 @@ class ResourceWatch {
   ResourceCounts baseline_;
 };
 
-}  // namespace long_runs
+}  // namespace test_support

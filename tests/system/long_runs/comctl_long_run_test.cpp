@@ -45,15 +45,15 @@ TEST(ComctlLongRun, InstallComctlWithAnOldLibraryShowsItsDialogAndRunsTheUpdater
   test_support::DialogRecorder dialogs(kWarmUpCalls + kCalls);
   int failures = 0;
   for (int i = 0; i < kWarmUpCalls; ++i) failures += install(host, nullptr, nullptr) != 1;
-  long_runs::ResourceWatch watch;
+  test_support::ResourceWatch watch;
   DWORD began = GetTickCount();
   for (int i = 0; i < kCalls; ++i) failures += install(host, nullptr, nullptr) != 1;
   DWORD took = GetTickCount() - began;
-  const long_runs::ResourceCounts now = long_runs::CountResources();
+  const test_support::ResourceCounts now = test_support::CountResources();
   printf("long run Common Controls update: %d calls took %lu ms\n", kCalls, took);
   printf("long run Common Controls update: before %s; after %s\n",
-         long_runs::Describe(watch.Baseline()).c_str(), long_runs::Describe(now).c_str());
-  EXPECT_EQ(long_runs::Growth(watch.Baseline(), now, long_runs::kLongRunAllowance), "");
+         test_support::Describe(watch.Baseline()).c_str(), test_support::Describe(now).c_str());
+  EXPECT_EQ(test_support::Growth(watch.Baseline(), now, test_support::kLongRunAllowance), "");
   EXPECT_EQ(failures, 0) << "calls that did not report the library still old";
   EXPECT_EQ(dialogs.Created().size(), static_cast<size_t>(kWarmUpCalls + kCalls))
       << "one dialog per call";

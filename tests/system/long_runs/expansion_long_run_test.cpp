@@ -34,7 +34,7 @@ TEST(ExpansionLongRun, ExpandAndRemoveTheWholeDistributionFiftyTimes) {
   test_support::TempFolder base;
   const std::string root = base.Join("~mirvo.tmp");
   // Any message box would be an expansion error: answered, counted, failed.
-  long_runs::BoxResponder boxes("Velandrisca Installation", IDOK);
+  test_support::BoxResponder boxes("Velandrisca Installation", IDOK);
 
   int failures = 0;
   auto run = [&] {
@@ -49,15 +49,15 @@ TEST(ExpansionLongRun, ExpandAndRemoveTheWholeDistributionFiftyTimes) {
     if (!RemoveTree(top, root.c_str()) || test_support::FolderExists(root)) ++failures;
   };
   for (int i = 0; i < kWarmUpRuns; ++i) run();
-  long_runs::ResourceWatch watch;
+  test_support::ResourceWatch watch;
   DWORD began = GetTickCount();
   for (int i = 0; i < kRuns; ++i) run();
   DWORD took = GetTickCount() - began;
-  const long_runs::ResourceCounts now = long_runs::CountResources();
+  const test_support::ResourceCounts now = test_support::CountResources();
   printf("long run expansion: %d runs took %lu ms\n", kRuns, took);
-  printf("long run expansion: before %s; after %s\n", long_runs::Describe(watch.Baseline()).c_str(),
-         long_runs::Describe(now).c_str());
-  EXPECT_EQ(long_runs::Growth(watch.Baseline(), now, long_runs::kLongRunAllowance), "");
+  printf("long run expansion: before %s; after %s\n", test_support::Describe(watch.Baseline()).c_str(),
+         test_support::Describe(now).c_str());
+  EXPECT_EQ(test_support::Growth(watch.Baseline(), now, test_support::kLongRunAllowance), "");
   boxes.Stop();
   EXPECT_EQ(failures, 0) << "runs that did not expand and remove the whole tree";
   EXPECT_EQ(boxes.Answered(), 0) << "an expansion error was shown: " << boxes.Texts()[0];

@@ -24,8 +24,8 @@
 
 namespace {
 
-using long_runs::Allowance;
-using long_runs::ResourceWatch;
+using test_support::Allowance;
+using test_support::ResourceWatch;
 
 constexpr char kCaption[] = "Velandrisca Setup";
 constexpr char kProductKey[] = "SOFTWARE\\Zorvane Software\\Velandrisca";
@@ -52,12 +52,12 @@ constexpr int kStartCalls = 100;
 constexpr int kFreshMigrationCalls = 50;
 
 void ExpectFlat(const ResourceWatch& watch, const char* what,
-                Allowance allowance = long_runs::kLongRunAllowance) {
-  const long_runs::ResourceCounts now = long_runs::CountResources();
+                Allowance allowance = test_support::kLongRunAllowance) {
+  const test_support::ResourceCounts now = test_support::CountResources();
   // For the record of what a run measured.
-  printf("long run %s: before %s; after %s\n", what, long_runs::Describe(watch.Baseline()).c_str(),
-         long_runs::Describe(now).c_str());
-  EXPECT_EQ(long_runs::Growth(watch.Baseline(), now, allowance), "") << what;
+  printf("long run %s: before %s; after %s\n", what, test_support::Describe(watch.Baseline()).c_str(),
+         test_support::Describe(now).c_str());
+  EXPECT_EQ(test_support::Growth(watch.Baseline(), now, allowance), "") << what;
 }
 
 class ExportLongRun : public testing::Test {
@@ -85,7 +85,7 @@ TEST_F(ExportLongRun, CheckBeforeInstallFindingNothing) {
         test_support::RegCreatePath(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + name));
   test_support::SetupExtensionCall check = Export("_CheckVelandriscaBeforeInstall@12");
   ASSERT_NE(check, nullptr);
-  long_runs::BoxResponder boxes(kCaption, IDOK);
+  test_support::BoxResponder boxes(kCaption, IDOK);
   int failures = 0;
   auto call = [&] {
     int value = -1;
@@ -113,7 +113,7 @@ TEST_F(ExportLongRun, CheckBeforeInstallWithItsBoxAnswered) {
                             nullptr, nullptr);
   ASSERT_NE(host, nullptr);
 
-  long_runs::BoxResponder boxes(kCaption, IDOK);
+  test_support::BoxResponder boxes(kCaption, IDOK);
   int failures = 0;
   auto call = [&] {
     int value = 0;
@@ -141,7 +141,7 @@ TEST_F(ExportLongRun, CheckBeforeInstallWithItsBoxAnswered) {
 TEST_F(ExportLongRun, InstallComctlWithTheLibraryCurrent) {
   test_support::SetupExtensionCall install = Export("_InstallComctl32dll@12");
   ASSERT_NE(install, nullptr);
-  long_runs::BoxResponder dialogs(kCaption, IDOK);
+  test_support::BoxResponder dialogs(kCaption, IDOK);
   int failures = 0;
   for (int i = 0; i < kWarmUpCalls; ++i) failures += install(nullptr, nullptr, nullptr) != 0;
   ResourceWatch watch;
@@ -320,10 +320,10 @@ TEST_F(ExportLongRun, StartApplicationRunnerAndReadmeWithProgramsThatEndAtOnce) 
   const int calibrationCalls = 10;
   platformStarts();
   waitForStarts(1);
-  const long_runs::ResourceCounts beforeCalibration = long_runs::CountResources();
+  const test_support::ResourceCounts beforeCalibration = test_support::CountResources();
   for (int i = 0; i < calibrationCalls; ++i) platformStarts();
   waitForStarts(1 + calibrationCalls);
-  const long_runs::ResourceCounts afterCalibration = long_runs::CountResources();
+  const test_support::ResourceCounts afterCalibration = test_support::CountResources();
   // The platform's growth scaled from the calibration's calls to the run's,
   // rounded up once for the whole run: rounding each call up would turn a
   // growth of 1 in 10 calls into one handle per call, the very leak this
@@ -336,7 +336,7 @@ TEST_F(ExportLongRun, StartApplicationRunnerAndReadmeWithProgramsThatEndAtOnce) 
                                           static_cast<int64_t>(beforeCalibration.heapBytes));
   printf("long run start: the platform keeps %d handle(s) and %d heap bytes over %d calls\n",
          static_cast<int>(platformHandles), static_cast<int>(platformHeap), kStartCalls);
-  Allowance allowance = long_runs::kLongRunAllowance;
+  Allowance allowance = test_support::kLongRunAllowance;
   allowance.handles += static_cast<int>(platformHandles);
   allowance.heapBytes += static_cast<uint64_t>(platformHeap);
   const int platformCalls = 1 + calibrationCalls;

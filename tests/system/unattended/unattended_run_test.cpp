@@ -386,10 +386,14 @@ TEST_P(InterruptedRun, ARequestToEndPostedToItsThreadStopsItBeforeTheSetupStarts
   UnattendedLaunch run;
   ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
   // Posted as soon as the launcher's thread has a queue to take it.
-  ASSERT_TRUE(WaitUntil(
-      [&] { return PostThreadMessageA(run.MainThreadId(), c.message, c.wParam, 0) != FALSE; },
-      kStopTimeout, 1))
-      << "the launcher's thread never had a queue to take it";
+  bool posted = false;
+  WaitUntil(
+      [&] {
+        posted = PostThreadMessageA(run.MainThreadId(), c.message, c.wParam, 0) != FALSE;
+        return posted || !run.Running();
+      },
+      kStopTimeout, 1);
+  ASSERT_TRUE(posted) << "the launcher's thread never had a queue to take it";
   DWORD exitCode = 0xdeadbeef;
   ASSERT_TRUE(run.WaitForEnd(kStopTimeout, &exitCode));
   EXPECT_EQ(exitCode, kInterrupted) << FileText(run.LogFile());

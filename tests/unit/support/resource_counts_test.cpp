@@ -12,10 +12,10 @@
 
 namespace {
 
-using long_runs::CountResources;
-using long_runs::ResourceCounts;
+using test_support::CountResources;
+using test_support::ResourceCounts;
 
-constexpr long_runs::Allowance kExact = {0, 0, 0, 0, 0, 0};
+constexpr test_support::Allowance kExact = {0, 0, 0, 0, 0, 0};
 constexpr int kEvents = 10;
 constexpr int kBrushes = 7;
 constexpr SIZE_T kMemory = 1 << 20;
@@ -57,14 +57,14 @@ struct Round {
   ResourceCounts during;
   ResourceCounts after;
   std::string Describe() const {
-    return "before " + long_runs::Describe(before) + "; during " + long_runs::Describe(during) +
-           "; after " + long_runs::Describe(after);
+    return "before " + test_support::Describe(before) + "; during " + test_support::Describe(during) +
+           "; after " + test_support::Describe(after);
   }
 };
 
 Round TakeAndGiveBack() {
   Round round;
-  long_runs::ResourceWatch watch;
+  test_support::ResourceWatch watch;
   round.before = watch.Baseline();
   {
     Taken taken;
@@ -80,7 +80,7 @@ Round TakeAndGiveBack() {
 // back fail every round.
 bool Undisturbed(const Round& round) {
   return round.during.threads == round.before.threads &&
-         long_runs::Growth(round.before, round.after, kExact).empty();
+         test_support::Growth(round.before, round.after, kExact).empty();
 }
 
 TEST(ResourceCounts, SeeHandlesObjectsWindowsAndMemoryComeAndGo) {
@@ -111,7 +111,7 @@ TEST(ResourceCounts, SeeHandlesObjectsWindowsAndMemoryComeAndGo) {
   EXPECT_GE(during.userObjects - before.userObjects, 3);
   EXPECT_EQ(during.privateBytes - before.privateBytes, kMemory);
   EXPECT_GE(during.heapBytes - before.heapBytes, kBlock);
-  EXPECT_NE(long_runs::Growth(before, during, kExact), "");
+  EXPECT_NE(test_support::Growth(before, during, kExact), "");
 }
 
 // What a long run may grow by, on the counts of the CI round where Wine
@@ -141,22 +141,22 @@ TEST(ResourceCounts, LongRunAllowanceTakesOneThreadOfWinesOwnAndNoMore) {
   struct Case {
     const char* what;
     const ResourceCounts& after;
-    const long_runs::Allowance& allowance;
+    const test_support::Allowance& allowance;
     const char* growth;  // empty when within the allowance
   };
   const Case cases[] = {
-      {"Wine's thread in a long run", withThread, long_runs::kLongRunAllowance, ""},
-      {"the same jump without a thread", sameWithoutThread, long_runs::kLongRunAllowance,
+      {"Wine's thread in a long run", withThread, test_support::kLongRunAllowance, ""},
+      {"the same jump without a thread", sameWithoutThread, test_support::kLongRunAllowance,
        "private bytes from 5779456 to 9056256 (allowed +262144); "},
-      {"a thread beyond the allowance", twoThreads, long_runs::kLongRunAllowance,
+      {"a thread beyond the allowance", twoThreads, test_support::kLongRunAllowance,
        "threads from 1 to 3 (allowed +1); "},
       {"any thread, counted exactly", withThread, kExact,
        "threads from 1 to 2 (allowed +0); "},
-      {"a later count that failed", threadsUncounted, long_runs::kLongRunAllowance,
+      {"a later count that failed", threadsUncounted, test_support::kLongRunAllowance,
        "threads from 1 to -1 (allowed +1); "},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(long_runs::Growth(before, c.after, c.allowance), c.growth) << c.what;
+    EXPECT_EQ(test_support::Growth(before, c.after, c.allowance), c.growth) << c.what;
 }
 
 }  // namespace
