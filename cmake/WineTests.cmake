@@ -17,7 +17,9 @@ endfunction()
 #     [NINEX]                 also run a copy named <name>_9x.exe as Windows 98
 #     [LOCKS <names...>]      CTest resource locks (shared registry keys, drives;
 #                             product_ui: the screen, for every test whose
-#                             windows another test might cover or read)
+#                             windows another test might cover or read; a
+#                             program that links the box answerer takes it
+#                             without being told)
 #     [TIMEOUT <seconds>]
 #     [PRIVATE_PREFIX <script>]  run inside a private copy of the prefix that
 #                             <script> prepares (see scripts/private_prefix.sh)
@@ -59,4 +61,50 @@ function(mirvo_add_wine_test name)
       set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()
   endforeach()
+  mirvo_lock_screen_for_box_answerers(${name} "${runs}" "${ARG_LOCKS}")
+endfunction()
+
+# A program that finds boxes by their caption and answers them (the box
+# answerer, tests/support/dialog_answerer.cpp, which every other box reader
+# of the support uses) would take another program's box of the same caption:
+# it holds the product_ui lock. Whether it does is read from what the linker
+# took from the support library (its map), after each link, so the lock
+# follows from the code and no declaration can forget it. CTest reads the
+# result when it runs; before the first build there is nothing to run.
+function(mirvo_lock_screen_for_box_answerers name runs locks)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  target_link_options(${name} PRIVATE "LINKER:-Map=${base}.map")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DMAP=${base}.map -DOUT=${base}_answers_boxes.cmake
+            -P ${CMAKE_SOURCE_DIR}/tests/locks/box_answerer_lock.cmake
+    VERBATIM)
+  # The link says only whether; the locks come from this configuration, so
+  # a changed LOCKS list holds without a new link.
+  list(APPEND locks product_ui)
+  list(REMOVE_DUPLICATES locks)
+  string(REPLACE ";" " " run_list "${runs}")
+  string(CONCAT text
+    "set(mirvo_answers_boxes FALSE)\n"
+    "include(\"${base}_answers_boxes.cmake\" OPTIONAL)\n"
+    "if(mirvo_answers_boxes)\n"
+    "  set_tests_properties(${run_list} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+    "endif()\n")
+  set_property(GLOBAL APPEND_STRING PROPERTY MIRVO_UI_LOCK_TEXT "${text}")
+endfunction()
+
+# CTest reads a folder's included files before the tests of that folder, so
+# the locks above are read by the folder it reads last (tests/locks), once
+# every test is known; the list is written when the whole tree is configured.
+function(mirvo_read_box_answerer_locks)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/box_answerer_locks.cmake)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${list_file})
+  set_property(GLOBAL PROPERTY MIRVO_UI_LOCK_LIST ${list_file})
+  # Deferred arguments are read when the call runs: the path goes by property.
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL mirvo_write_box_answerer_locks)
+endfunction()
+
+function(mirvo_write_box_answerer_locks)
+  get_property(list_file GLOBAL PROPERTY MIRVO_UI_LOCK_LIST)
+  get_property(content GLOBAL PROPERTY MIRVO_UI_LOCK_TEXT)
+  file(WRITE ${list_file} "${content}")
 endfunction()
