@@ -6,6 +6,7 @@
 #include "common/bounded_text.h"
 #include "extension/registry/registry_key.h"
 #include "extension/setup_extension.h"
+#include "extension/setup_result.h"
 
 namespace {
 
@@ -64,8 +65,11 @@ bool ApplicationIsRunning() { return FindWindowA(kApplicationWindowClass, nullpt
 // setup stops.
 bool UserContinuesDespiteRunningApplication(HWND window) {
   if (!ApplicationIsRunning()) return true;
-  return AskOrAnswer(window, kRunningQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                     IDNO) == IDYES;
+  if (AskOrAnswer(window, kRunningQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO) ==
+      IDYES)
+    return true;
+  ReportApplicationRunning();
+  return false;
 }
 
 void HandBackInstallation(DWORD version, const char (&folder)[kFolderBufferSize], int* value,
@@ -83,8 +87,10 @@ bool UserAcceptsInstallationFolder(HWND window, DWORD version, const char* versi
   BoundedFormat(message, sizeof message, newer ? kUpgradeQuestion : kUpgradeNotice, versionName,
                 folder);
   if (newer) {
-    return AskOrAnswer(window, message, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO) ==
-           IDYES;
+    if (AskOrAnswer(window, message, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO) == IDYES)
+      return true;
+    ReportNewerVersion(versionName);
+    return false;
   }
   return AskOrAnswer(window, message, MB_OK | MB_ICONINFORMATION, IDOK) == IDOK;
 }

@@ -31,6 +31,16 @@ bool IsComctlCurrent() {
 
 namespace {
 
+// The oldest version that counts as current, as the log names it: "4.72".
+void LogOlderThanThreshold() {
+  char line[96];
+  BoundedFormat(line, sizeof line,
+                "the Common Controls library is older than %u.%u: running the updater",
+                static_cast<unsigned>(kCurrentComctlVersion >> 16),
+                static_cast<unsigned>(kCurrentComctlVersion & 0xFFFF));
+  LogDecision(line);
+}
+
 // With nobody there the updater runs as it would from the dialog, without
 // the dialog asking the user to wait.
 void RunUpdaterUnattended() {
@@ -40,7 +50,7 @@ void RunUpdaterUnattended() {
     LogDecision("the Common Controls updater cannot be found; not updated");
     return;
   }
-  LogDecision("the Common Controls library is older than 4.70: running the updater");
+  LogOlderThanThreshold();
   if (!RunUpdaterAndWait(commandLine))
     LogDecision("the Common Controls updater could not be started; not updated");
 }

@@ -406,6 +406,92 @@ TEST_F(NobodyThere, ARunningApplicationIsAnsweredNoAndStopsTheSetup) {
             std::vector<std::string>{"extension: " + Flat(kRunningText) + " (unattended: No)"});
 }
 
+// --- Why the setup stopped, for the launcher (MIRVO_RESULT) -----------------
+
+// The file an unattended launcher names in MIRVO_RESULT holds one line when
+// the check stops the setup, so that a deployment tool can tell "try again
+// later" from "not applicable"; a setup that goes on leaves no file.
+struct StopReasonCase {
+  const char* name;
+  std::vector<std::string> versionKeys;  // subkeys of the product key
+  bool applicationRunning;
+  int result;
+  std::optional<std::string> written;  // nullopt: no file
+};
+
+const StopReasonCase kStopReasonCases[] = {
+    {"a running application writes running", {"1.4"}, true, 1, "running\r\n"},
+    {"a running application on a first installation writes running", {}, true, 1,
+     "running\r\n"},
+    {"a running application with a newer version is told as running", {"1.5"}, true, 1,
+     "running\r\n"},
+    {"1.5 installed writes newer 1.5", {"1.5"}, false, 1, "newer 1.5\r\n"},
+    {"the newer version is named as its key is", {"1.40.000"}, false, 1,
+     "newer 1.40.000\r\n"},
+    {"1.1 installed goes on and writes nothing", {"1.1"}, false, 0, std::nullopt},
+    {"1.4 installed goes on and writes nothing", {"1.4"}, false, 0, std::nullopt},
+    {"a first installation writes nothing", {}, false, 0, std::nullopt},
+};
+
+class StopReason : public NobodyThere, public testing::WithParamInterface<StopReasonCase> {
+ protected:
+  void SetUp() override {
+    NobodyThere::SetUp();
+    SetEnvironmentVariableA("MIRVO_RESULT", result_.c_str());
+  }
+  void TearDown() override {
+    SetEnvironmentVariableA("MIRVO_RESULT", nullptr);
+    NobodyThere::TearDown();
+  }
+  std::string result_ = folder_.Join("result.txt");
+};
+
+TEST_P(StopReason, TheCheckWritesWhyItStoppedTheSetupAndNothingWhenItGoesOn) {
+  const StopReasonCase& c = GetParam();
+  CreateSubkeys(kProductKey, c.versionKeys);
+  ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
+  std::optional<TestWindow> application;
+  if (c.applicationRunning) application.emplace("MirvoMasterWindow");
+  HostBuffers host;
+  EXPECT_EQ(Check(host, {}), c.result);
+  EXPECT_TRUE(boxes_.empty());
+  std::string written;
+  if (!c.written) {
+    EXPECT_FALSE(test_support::ReadFileBytes(result_, &written)) << "written: " << written;
+    return;
+  }
+  ASSERT_TRUE(test_support::ReadFileBytes(result_, &written)) << "no file";
+  EXPECT_EQ(written, *c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopReason, testing::ValuesIn(kStopReasonCases),
+                         test_support::CaseName());
+
+// A person who answers No was told by the box; no file is written for them,
+// even with MIRVO_RESULT in the environment.
+TEST_F(PreinstallCheck, WithAPersonThereNoReasonIsWritten) {
+  test_support::TempFolder folder;
+  const std::string result = folder.Join("result.txt");
+  SetEnvironmentVariableA("MIRVO_RESULT", result.c_str());
+  ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
+  CreateSubkeys(kProductKey, {"1.5"});
+  {
+    SCOPED_TRACE("a newer version answered No");
+    HostBuffers host;
+    EXPECT_EQ(Check(host, {IDNO}), 1);
+    EXPECT_EQ(boxes_.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("the running application answered No");
+    TestWindow application("MirvoMasterWindow");
+    HostBuffers host;
+    EXPECT_EQ(Check(host, {IDNO}), 1);
+    EXPECT_EQ(boxes_.size(), 1u);
+  }
+  SetEnvironmentVariableA("MIRVO_RESULT", nullptr);
+  EXPECT_FALSE(test_support::FileExists(result));
+}
+
 TEST_F(PreinstallCheck, RunningApplicationAnsweredNoStopsAndLeavesValueAndTextAlone) {
   CreateSubkeys(kProductKey, {"1.4"});
   ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "extension/comctl/comctl_update.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/dialog_recorder.h"
 #include "tests/support/extension_library.h"
@@ -239,9 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With nobody there (MIRVO_UNATTENDED=1, as an unattended launcher sets it)
 // the updater runs as behind the dialog, but no dialog is made, and what
-// was decided is appended to MIRVO_LOG.
-constexpr char kRunsTheUpdater[] =
-    "the Common Controls library is older than 4.70: running the updater";
+// was decided is appended to MIRVO_LOG. The line names the version the
+// check compares with, the threshold itself (4.72).
+const std::string kRunsTheUpdater = "the Common Controls library is older than " +
+                                    std::to_string(kCurrentComctlVersion >> 16) + "." +
+                                    std::to_string(kCurrentComctlVersion & 0xFFFF) +
+                                    ": running the updater";
 
 struct UnattendedCase {
   const char* name;
