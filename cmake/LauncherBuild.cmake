@@ -108,7 +108,8 @@ function(mirvo_launcher_program target)
   endif()
   set(launcher ${CMAKE_SOURCE_DIR}/launcher)
   set_source_files_properties(${launcher}/MirvoDst.rc PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/art/album.ico;${CMAKE_SOURCE_DIR}/art/welcome.bmp;${launcher}/resource_ids.h")
+    "${CMAKE_SOURCE_DIR}/art/album.ico;${CMAKE_SOURCE_DIR}/art/welcome.bmp;${launcher}/resource_ids.h;\
+${launcher}/MirvoDst.manifest")
   set_source_files_properties(${gen}/distributive_payload.rc PROPERTIES
     GENERATED TRUE OBJECT_DEPENDS "${payload}")
   set(sources ${launcher}/entry.cpp ${launcher}/MirvoDst.rc ${gen}/distributive_payload.rc)
