@@ -9,14 +9,16 @@
 #include "launcher/unattended/unattended_mode.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // Before anything else can load a library from the program's folder.
+  // The library search, restricted before anything else can load a library
+  // from the program's folder.
   RestrictLibrarySearch();
-  // 1.-2. The run's state: the module and the registered message.
+  // The run's state: the module and the registered message. The one place
+  // that knows the program's run; every step gets what it needs from here.
   RunState& state = launcher::state;
   state.module = instance;
   state.distributiveMessage = RegisterWindowMessageA(launcher::kDistributiveMessageName);
-  // 3. The mode, chosen once. /S: no dialog, the outcome as the exit code.
-  //    Without it the command line means nothing and the exit code is 0.
+  // The mode, chosen once. /S: no dialog, the outcome as the exit code.
+  // Without it the command line means nothing and the exit code is 0.
   const LaunchOptions options = ReadLaunchOptions();
   // /? or /HELP: the switches and the codes, and nothing else.
   if (options.help) {

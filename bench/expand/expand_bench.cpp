@@ -15,7 +15,7 @@
 #include "bench/support/bench_measure.h"
 #include "launcher/payload/distributive_checksum.h"
 #include "launcher/payload/distributive_manifest.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 
@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     CreateDirectoryA(folder('e').c_str(), nullptr);
     std::string root = folder('e') + "\\~mirvo.tmp";
     ExpandProgress progress{};
-    ok = ExpandTree(top, root.c_str(), nullptr, launcher, GoOn, nullptr, &progress) && ok;
+    ok = ExpandTree(top, root.c_str(), launcher, GoOn, nullptr, &progress) == LauncherError::kNone &&
+         ok;
   };
   auto writeWith = [&](char way, Writer writer) {
     return [&, way, writer] {

@@ -10,7 +10,7 @@
 #include "bench/support/bench_drive.h"
 #include "bench/support/bench_measure.h"
 #include "launcher/payload/distributive.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 
@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
       std::string root = folder + "\\~mirvo.tmp";
       ExpandProgress progress{};
       double start = bench::Now();
-      ok = ExpandTree(d.list, root.c_str(), nullptr, d.module, GoOn, nullptr, &progress) && ok;
+      ok = ExpandTree(d.list, root.c_str(), d.module, GoOn, nullptr, &progress) ==
+               LauncherError::kNone &&
+           ok;
       double seconds = bench::Now() - start;
       if (r >= 0) msPerMb[i].push_back(1000 * seconds / d.megabytes);
       test_support::RemoveFolderTree(folder);

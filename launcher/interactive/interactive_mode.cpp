@@ -2,12 +2,21 @@
 
 #include "common/bounded_text.h"
 #include "launcher/interactive/progress_callback.h"
+#include "launcher/interactive/question_box.h"
 #include "launcher/interactive/welcome_dialog.h"
-#include "launcher/interactive/welcome_dialog_state.h"
 #include "launcher/run/launcher_run.h"
 #include "launcher/start/library_search.h"
 
+namespace {
+
+bool FilesStepOfTheMode(void* context, WelcomeDialogState& dialog) {
+  return static_cast<InteractiveMode*>(context)->FilesStepInDialog(dialog);
+}
+
+}  // namespace
+
 int InteractiveMode::Begin(RunState& state) {
+  state_ = &state;
   // Somebody is there: a variable inherited from whoever started this
   // launcher must not keep the setup's boxes from being shown.
   SetEnvironmentVariableA(kUnattendedVariable, nullptr);
@@ -22,50 +31,51 @@ int InteractiveMode::Begin(RunState& state) {
   return kExitDone;
 }
 
-bool InteractiveMode::TakeTurn(RunState& state) { return state.guard.WaitForTurn(); }
+bool InteractiveMode::TakeTurn(RunState& state) {
+  return state.guard.WaitForTurn(state.distributiveMessage);
+}
 
-int InteractiveMode::Present(RunState& state, bool* hasLate, LauncherError* late) {
+int InteractiveMode::FilesStep(RunState& state, LauncherError* late) {
   // The progress bar's window class. Without it the dialog cannot be
   // created, so its failure is the dialog's.
-  *late = LauncherError::kDialogNotOpened;
   if (!LoadCommonControls()) {
-    *hasLate = true;
+    *late = LauncherError::kDialogNotOpened;
     return kExitOtherError;
   }
   // Closed without Next: the user ended the run.
   filesCode_ = kExitInterrupted;
+  const WelcomeDialogRun run = DialogRun(state);
   INT_PTR result = DialogBoxParamA(state.module, MAKEINTRESOURCEA(kWelcomeDialogId), nullptr,
-                                   WelcomeDialogProc, reinterpret_cast<LPARAM>(this));
+                                   WelcomeDialogProc, reinterpret_cast<LPARAM>(&run));
   if (result == -1) {
-    *hasLate = true;
+    *late = LauncherError::kDialogNotOpened;
     return kExitOtherError;
   }
   return result == kDialogExpanded && state.root.tempDrive != -1 ? kExitDone : filesCode_;
 }
 
-int InteractiveMode::RunFilesStep(RunState& state, WelcomeDialogState& dialog) {
-  dialog_ = &dialog;
-  filesCode_ = PrepareFiles(state, *this, dialog.window);
-  dialog_ = nullptr;
-  return filesCode_;
+WelcomeDialogRun InteractiveMode::DialogRun(RunState& state) {
+  state_ = &state;
+  return WelcomeDialogRun{state.log, state.distributiveMessage, FilesStepOfTheMode, this};
 }
 
-int InteractiveMode::AskBox(HWND owner, const LauncherQuestion& question) {
-  const RunState& state = launcher::state;
-  state.log.Write("question", question.text);
-  const int answer = MessageBoxA(owner, question.text, kLauncherCaption, question.style);
-  state.log.Write("question", answer == IDOK || answer == IDYES ? "answered yes" : "answered no");
-  return answer;
+bool InteractiveMode::FilesStepInDialog(WelcomeDialogState& dialog) {
+  dialog_ = &dialog;
+  filesCode_ = PrepareFiles(*state_, *this, dialog.window);
+  dialog_ = nullptr;
+  return filesCode_ == kExitDone;
 }
 
 int InteractiveMode::Ask(HWND owner, const LauncherQuestion& question) {
-  const int answer = AskBox(owner, question);
+  const int answer = AskQuestionBox(owner, question, state_->log);
   // A Cancel that reached the dialog while its question was open is the
   // answer Cancel, whatever the box was answered with after it.
   return dialog_ != nullptr && dialog_->cancelled ? IDCANCEL : answer;
 }
 
-void InteractiveMode::ShowError(HWND owner, LauncherError error) { ShowErrorBox(owner, error); }
+void InteractiveMode::ShowError(HWND owner, LauncherError error) {
+  MessageBoxA(owner, ErrorRow(error).text, kLauncherCaption, MB_OK | MB_ICONERROR);
+}
 
 void InteractiveMode::ExpansionStarts() {
   if (dialog_ != nullptr) dialog_->EnterBusy();

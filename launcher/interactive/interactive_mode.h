@@ -2,10 +2,9 @@
 // The interactive run: the welcome dialog's Next starts the files step, the
 // user answers the questions, errors are message boxes, and the progress bar
 // moves while the dialog's pump keeps it answering.
+#include "launcher/interactive/welcome_dialog_state.h"
 #include "launcher/run/run_mode.h"
 #include "launcher/start/launch_options.h"
-
-struct WelcomeDialogState;
 
 class InteractiveMode final : public RunMode {
  public:
@@ -19,25 +18,26 @@ class InteractiveMode final : public RunMode {
   // has answered (it is then in front).
   bool TakeTurn(RunState& state) override;
   // The Common Controls, then the dialog until it ends.
-  int Present(RunState& state, bool* hasLate, LauncherError* late) override;
+  int FilesStep(RunState& state, LauncherError* late) override;
   int Ask(HWND owner, const LauncherQuestion& question) override;
+  // A box owned by owner (may be null) with the error's text and icon.
   void ShowError(HWND owner, LauncherError error) override;
   void ExpansionStarts() override;
   BOOL Progress(ExpandProgress* progress) override;
   void ExpansionEnds() override;
   bool EndRequested() override { return false; }
 
-  // The dialog's Next: the files step, asked and shown through this dialog.
-  // The code it ended with.
-  int RunFilesStep(RunState& state, WelcomeDialogState& dialog);
-
-  // A question as a box owned by owner, its text and its answer logged: the
-  // one way the interactive run asks, from the files step and from the
-  // dialog's Cancel alike.
-  static int AskBox(HWND owner, const LauncherQuestion& question);
+  // The welcome dialog's init parameter for a run of state: its Next runs
+  // the files step, asked and shown through the dialog, by this mode.
+  WelcomeDialogRun DialogRun(RunState& state);
+  // The dialog's Next: the files step, through this dialog. True once every
+  // file is written.
+  bool FilesStepInDialog(WelcomeDialogState& dialog);
 
  private:
+
   const LaunchOptions* options_;
+  RunState* state_ = nullptr;             // from Begin, or from DialogRun
   WelcomeDialogState* dialog_ = nullptr;  // while its Next runs
   int filesCode_ = kExitInterrupted;
 };

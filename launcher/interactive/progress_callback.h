@@ -3,7 +3,7 @@
 // keeps the dialog answering while the files are written.
 #include <windows.h>
 
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 
 // Top of the progress bar's range.
 constexpr int kProgressRange = 10000;

@@ -6,9 +6,11 @@
 
 namespace {
 
-// lParam: the InteractiveMode of the run that opened the dialog, or 0.
+// lParam: the WelcomeDialogRun of the run that opened the dialog.
 WelcomeDialogState* AttachState(HWND window, LPARAM lParam) {
-  auto* state = new (std::nothrow) WelcomeDialogState(window, reinterpret_cast<InteractiveMode*>(lParam));
+  const auto* run = reinterpret_cast<const WelcomeDialogRun*>(lParam);
+  if (run == nullptr) return nullptr;
+  auto* state = new (std::nothrow) WelcomeDialogState(window, *run);
   if (state != nullptr) SetWindowLongA(window, DWL_USER, reinterpret_cast<LONG>(state));
   return state;
 }
@@ -28,8 +30,9 @@ INT_PTR CALLBACK WelcomeDialogProc(HWND window, UINT message, WPARAM wParam, LPA
   WelcomeDialogState* state =
       message == WM_INITDIALOG ? AttachState(window, lParam) : AttachedState(window);
   if (state == nullptr) {
-    // Without its state the dialog could answer none of its buttons; close it
-    // as if cancelled rather than leave the user a dead window.
+    // Without its state (or without a run to belong to) the dialog could
+    // answer none of its buttons; close it as if cancelled rather than leave
+    // the user a dead window.
     if (message == WM_INITDIALOG) EndDialog(window, kDialogCancelled);
     return FALSE;
   }

@@ -14,5 +14,7 @@ constexpr int kExpandingTextId = IDC_EXPANDING_TEXT;
 constexpr INT_PTR kDialogExpanded = 1;   // every file written, root.tempDrive set
 constexpr INT_PTR kDialogCancelled = 2;  // cancelled, failed or no drive
 
-// Only forwards to the WelcomeDialogState it keeps in DWL_USER.
+// Only forwards to the WelcomeDialogState it keeps in DWL_USER. The init
+// parameter is the dialog's WelcomeDialogRun (welcome_dialog_state.h), which
+// must outlive the dialog.
 INT_PTR CALLBACK WelcomeDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,11 +3,11 @@
 #include <commctrl.h>
 
 #include "common/center_on_screen.h"
-#include "launcher/interactive/interactive_mode.h"
 #include "launcher/interactive/progress_callback.h"
+#include "launcher/interactive/question_box.h"
 #include "launcher/interactive/welcome_dialog.h"
-#include "launcher/run/messages.h"
-#include "launcher/run/run_state.h"
+#include "launcher/outcome/messages.h"
+#include "launcher/start/start_guard.h"
 
 INT_PTR WelcomeDialogState::Handle(UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) return OnInitDialog();
@@ -17,7 +17,7 @@ INT_PTR WelcomeDialogState::Handle(UINT message, WPARAM wParam, LPARAM) {
     // still in charge.
     if (!nextTaken) {
       nextTaken = true;
-      launcher::state.log.Write("dialog", "Next");
+      run_.log.Write("dialog", "Next");
       OnNext();
     }
     return TRUE;
@@ -26,13 +26,13 @@ INT_PTR WelcomeDialogState::Handle(UINT message, WPARAM wParam, LPARAM) {
     OnCancel();
     return TRUE;
   }
-  const UINT probe = launcher::state.distributiveMessage;
+  const UINT probe = run_.probeMessage;
   if (message == probe && probe != 0 && wParam == 0) return OnProbe();
   return FALSE;
 }
 
 INT_PTR WelcomeDialogState::OnInitDialog() {
-  launcher::state.log.Write("dialog", "the welcome dialog is shown");
+  run_.log.Write("dialog", "the welcome dialog is shown");
   if (IsWindow(window)) CenterOnScreen(window);
   SendDlgItemMessageA(window, kProgressBarId, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressRange));
   return TRUE;
@@ -41,10 +41,8 @@ INT_PTR WelcomeDialogState::OnInitDialog() {
 void WelcomeDialogState::OnNext() {
   // The tree, the drive and the expansion, asked and shown through this
   // dialog; then the dialog ends.
-  InteractiveMode alone;
-  InteractiveMode& mode = mode_ != nullptr ? *mode_ : alone;
-  const int code = mode.RunFilesStep(launcher::state, *this);
-  EndDialog(window, code == kExitDone ? kDialogExpanded : kDialogCancelled);
+  const bool expanded = run_.next(run_.context, *this);
+  EndDialog(window, expanded ? kDialogExpanded : kDialogCancelled);
 }
 
 void WelcomeDialogState::EnterBusy() {
@@ -62,13 +60,13 @@ void WelcomeDialogState::OnCancel() {
     return;
   }
   if (!busy) {
-    launcher::state.log.Write("dialog", "Cancel: the installation ends");
+    run_.log.Write("dialog", "Cancel: the installation ends");
     EndDialog(window, kDialogCancelled);
     return;
   }
   // Asked from inside the progress callback's pump: on Yes the pump stops,
   // the callback reports the interruption and OnNext ends the dialog.
-  if (InteractiveMode::AskBox(window, kInterruptQuestion) == IDYES) {
+  if (AskQuestionBox(window, kInterruptQuestion, run_.log) == IDYES) {
     busy = false;
     cancelled = true;
   }

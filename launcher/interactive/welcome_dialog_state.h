@@ -2,12 +2,25 @@
 // The state of one welcome dialog and the handling of its messages.
 #include <windows.h>
 
-class InteractiveMode;
+#include "common/step_log.h"
+
+struct WelcomeDialogState;
+
+// What the dialog's Next starts, with the run's context: the files step,
+// asked and shown through the dialog. True once every file is written.
+using WelcomeDialogNext = bool (*)(void* context, WelcomeDialogState& dialog);
+
+// The run a welcome dialog belongs to, handed to it as its init parameter.
+// The dialog knows no more of the run than this.
+struct WelcomeDialogRun {
+  const StepLog& log;  // where its steps are written
+  UINT probeMessage;   // the registered "MIRVOMSG_DST" a second launcher sends
+  WelcomeDialogNext next;
+  void* context;
+};
 
 struct WelcomeDialogState {
-  // mode: the run whose files step the dialog's Next starts (null: a dialog
-  // opened on its own, which asks and shows progress the same way).
-  WelcomeDialogState(HWND dialog, InteractiveMode* mode) : window(dialog), mode_(mode) {}
+  WelcomeDialogState(HWND dialog, const WelcomeDialogRun& run) : window(dialog), run_(run) {}
   WelcomeDialogState(const WelcomeDialogState&) = delete;
   WelcomeDialogState& operator=(const WelcomeDialogState&) = delete;
 
@@ -35,5 +48,5 @@ struct WelcomeDialogState {
   void OnCancel();
   INT_PTR OnProbe();
 
-  InteractiveMode* mode_;
+  const WelcomeDialogRun& run_;
 };

@@ -2,16 +2,9 @@
 
 #include "common/bounded_text.h"
 #include "launcher/payload/remove_tree.h"
-#include "launcher/run/messages.h"
-#include "launcher/run/run_state.h"
 #include "launcher/temp_root/drive_choice.h"
 
 namespace {
-
-bool Refuse(LauncherError error) {
-  ShowLauncherError(nullptr, error);
-  return false;
-}
 
 // The root of the path's drive: "C:\" or, for a share, "\\server\share\".
 bool DriveRoot(const char* path, char (&root)[MAX_PATH]) {
@@ -48,31 +41,29 @@ bool HoldsAnything(const char* folder) {
 
 }  // namespace
 
-bool ExpandToLayout(const char* folder, ExpandCallback callback, void* context,
-                    ExpandProgress* progress, char (&fullPath)[MAX_PATH]) {
-  // 1. The folder by its full path, never one that holds anything.
+LauncherError PrepareLayoutFolder(const char* folder, LayoutFolder* layout) {
+  char (&fullPath)[MAX_PATH] = layout->path;
+  // The folder by its full path, never one that holds anything.
   const DWORD length = GetFullPathNameA(folder, MAX_PATH, fullPath, nullptr);
-  if (length == 0 || length >= MAX_PATH) return Refuse(LauncherError::kFolderNotCreated);
+  if (length == 0 || length >= MAX_PATH) return LauncherError::kFolderNotCreated;
   // Without a trailing backslash, so names join with one (a drive's root
   // keeps it, and holds something anyway).
   if (length > 3 && fullPath[length - 1] == '\\') fullPath[length - 1] = '\0';
   const DWORD attributes = GetFileAttributesA(fullPath);
-  const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
-  if (existed && ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || HoldsAnything(fullPath))) {
-    return Refuse(LauncherError::kLayoutNotEmpty);
+  layout->existed = attributes != INVALID_FILE_ATTRIBUTES;
+  if (layout->existed &&
+      ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || HoldsAnything(fullPath))) {
+    return LauncherError::kLayoutNotEmpty;
   }
-  // 2. Room on its drive, by the rule of the temporary drive.
+  // Room on its drive, by the rule of the temporary drive.
   char root[MAX_PATH];
-  if (!DriveRoot(fullPath, root) || !DriveHasRoom(root)) return Refuse(LauncherError::kLayoutNoRoom);
-  // 3. The files (ExpandTree makes the folder when it is missing), and on
-  //    failure what was written of them; an empty folder that was there
-  //    before is left there.
-  Distributive& tree = launcher::state.root;
-  if (ExpandTree(tree.top, fullPath, nullptr, launcher::state.module, callback, context,
-                 progress)) {
-    return true;
-  }
-  RemoveTree(tree.top, fullPath);
-  if (existed) CreateDirectoryA(fullPath, nullptr);
-  return false;
+  if (!DriveRoot(fullPath, root) || !DriveHasRoom(root)) return LauncherError::kLayoutNoRoom;
+  // ExpandTree makes the folder when it is missing.
+  return LauncherError::kNone;
+}
+
+void RemoveFromLayout(const DistributiveList& tree, const LayoutFolder& layout) {
+  RemoveTree(tree, layout.path);
+  // An empty folder that was there before is left there.
+  if (layout.existed) CreateDirectoryA(layout.path, nullptr);
 }

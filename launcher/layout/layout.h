@@ -6,11 +6,20 @@
 // never cleared: one that holds anything is refused.
 #include <windows.h>
 
-#include "launcher/payload/expand.h"
+#include "launcher/outcome/launcher_errors.h"
+#include "launcher/payload/distributive.h"
 
-// Expands launcher::state.root.top into folder (made when missing, one level)
-// and gives its full path in fullPath. False after an error (shown as every
-// launcher error is) or an interruption by the callback; what was written is
-// removed again, and a folder this made goes with it.
-bool ExpandToLayout(const char* folder, ExpandCallback callback, void* context,
-                    ExpandProgress* progress, char (&fullPath)[MAX_PATH]);
+// The folder a layout is written into.
+struct LayoutFolder {
+  char path[MAX_PATH] = {};  // its full path, without a trailing backslash
+  bool existed = false;      // it was there (empty) before
+};
+
+// kNone once folder may take the files (ExpandTree makes it when it is
+// missing, one level), with its full path in layout->path; kLayoutNotEmpty,
+// kLayoutNoRoom or kFolderNotCreated (a path too long) with nothing written.
+LauncherError PrepareLayoutFolder(const char* folder, LayoutFolder* layout);
+
+// What an expansion that stopped wrote into the layout goes again, and a
+// folder it made with it.
+void RemoveFromLayout(const DistributiveList& tree, const LayoutFolder& layout);

@@ -3,5 +3,7 @@
 // listing the disk, so files a user added are never touched).
 #include "launcher/payload/distributive.h"
 
-// True when folderPath itself was removed.
+// True when everything of the tree went, folderPath with it (a folder goes
+// once it is empty); false when anything stays: a file in use, a file or a
+// folder the user added, or a file of the tree that was missing already.
 bool RemoveTree(const DistributiveList& list, const char* folderPath);

@@ -1,15 +1,16 @@
 #pragma once
 // What differs between an interactive and an unattended run, chosen once at
 // the start: how the files step is reached (the welcome dialog's Next, or at
-// once), how a question is answered (the user, or its silent answer), where
-// an error goes (a box, or only the log and the exit code) and how progress
-// is shown or watched (the dialog's pump, or the check for a request to end).
+// once), how a question is answered (the user, or its silent answer), how an
+// error is shown (a box, or nothing beyond the log and the exit code) and how
+// progress is shown or watched (the dialog's pump, or the check for a request
+// to end).
 // The steps themselves are written once, in launcher/run/launcher_run.cpp.
 #include <windows.h>
 
-#include "launcher/payload/expand.h"
-#include "launcher/run/launcher_errors.h"
-#include "launcher/run/messages.h"
+#include "launcher/outcome/launcher_errors.h"
+#include "launcher/outcome/messages.h"
+#include "launcher/payload/expand_tree.h"
 
 struct RunState;
 
@@ -27,11 +28,12 @@ class RunMode {
   virtual bool TakeTurn(RunState& state) = 0;
   // The files step: runs PrepareFiles (launcher_run.h) when the user or the
   // mode says so, and gives back its code. An error that must wait until the
-  // guard is released (the dialog that cannot open) comes back in *late.
-  virtual int Present(RunState& state, bool* hasLate, LauncherError* late) = 0;
+  // guard is released (the dialog that cannot open) comes back in *late,
+  // which stays kNone otherwise; the run then reports it.
+  virtual int FilesStep(RunState& state, LauncherError* late) = 0;
   // The answer to a question; owner may be null.
   virtual int Ask(HWND owner, const LauncherQuestion& question) = 0;
-  // Shows an error that has been logged and kept already.
+  // Shows an error the run has logged already (one with a text).
   virtual void ShowError(HWND owner, LauncherError error) = 0;
   // The expansion begins, and goes on while Progress returns TRUE.
   virtual void ExpansionStarts() = 0;

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include "common/bounded_text.h"
-#include "launcher/run/messages.h"
-#include "launcher/payload/remove_tree.h"
 #include "launcher/temp_root/temp_root.h"
 
 namespace {
@@ -81,16 +79,8 @@ bool WaitForEngineProcess(HWND engine, EngineEnd* end) {
 }
 
 // The run itself, from a command line already built.
-SetupRunResult RunSetupFrom(Distributive& root, char* commandLine, const Reporter& report,
-                            EngineEnd* end) {
-  char tempRoot[kTempRootLength + 1];
-  FormatTempRoot(root.tempDrive, tempRoot);
-
-  if (!RunSetupProgram(commandLine, report)) {
-    ShowLauncherError(nullptr, LauncherError::kSetupNotStarted);
-    RemoveTree(root.top, tempRoot);
-    return SetupRunResult::kNotStarted;
-  }
+SetupRunResult RunSetupFrom(char* commandLine, const Reporter& report, EngineEnd* end) {
+  if (!RunSetupProgram(commandLine, report)) return SetupRunResult::kNotStarted;
   report(SetupStep::kSetupEnded, "");
   // Without the engine's window there is no telling when the files are no
   // longer needed, so they stay.
@@ -98,7 +88,6 @@ SetupRunResult RunSetupFrom(Distributive& root, char* commandLine, const Reporte
   if (engine == nullptr) return SetupRunResult::kEngineNotFound;
   report(SetupStep::kEngineFound, "");
   if (!WaitForEngineProcess(engine, end)) return SetupRunResult::kEngineNotWatched;
-  RemoveTree(root.top, tempRoot);
   return SetupRunResult::kEngineEnded;
 }
 
@@ -110,18 +99,15 @@ bool SetupCommandLineFits(const char* arguments) {
   return FormatSetupCommandLine(2, arguments, commandLine, sizeof commandLine);
 }
 
-SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
+SetupRunResult RunSetupWithArguments(const Distributive& root, const char* arguments,
                                      SetupStepReport report, void* context, EngineEnd* end) {
   EngineEnd unused;
   if (end == nullptr) end = &unused;
   *end = EngineEnd{};
   char commandLine[kSetupCommandLineSize];
+  // Never a cut argument list: the engine would do something nobody asked.
   if (!FormatSetupCommandLine(root.tempDrive, arguments, commandLine, sizeof commandLine)) {
-    // Never a cut argument list: the engine would do something nobody asked.
-    char tempRoot[kTempRootLength + 1];
-    FormatTempRoot(root.tempDrive, tempRoot);
-    RemoveTree(root.top, tempRoot);
     return SetupRunResult::kNotStarted;
   }
-  return RunSetupFrom(root, commandLine, Reporter{report, context}, end);
+  return RunSetupFrom(commandLine, Reporter{report, context}, end);
 }

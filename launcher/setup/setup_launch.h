@@ -1,6 +1,7 @@
 #pragma once
 // Starting disk1\setup.exe from the expanded tree and waiting for the whole
-// setup (the setup program, then the engine's process) before cleaning up.
+// setup (the setup program, then the engine's process). What becomes of the
+// files afterwards is the run's to decide, from what this reports.
 #include <windows.h>
 #include <stddef.h>
 
@@ -17,10 +18,10 @@ bool SetupCommandLineFits(const char* arguments);
 
 // How far a setup run got.
 enum class SetupRunResult {
-  kEngineEnded,       // the engine's process ended; the expanded files were removed
-  kNotStarted,        // the setup program could not be started; the files were removed
-  kEngineNotFound,    // no engine window within the looks; the files stay
-  kEngineNotWatched,  // its process could not be identified or opened; the files stay
+  kEngineEnded,       // the engine's process ended: nothing runs from the files any more
+  kNotStarted,        // the setup program could not be started: nothing runs from them
+  kEngineNotFound,    // no engine window within the looks: the engine may still need them
+  kEngineNotWatched,  // its process could not be identified or opened: the same
 };
 
 // The moments of a run, for a caller that records them. detail is the
@@ -36,12 +37,11 @@ struct EngineEnd {
 
 // Starts the setup program of root's expanded tree with the arguments
 // appended after one space (none when arguments is ""), passed exactly as
-// they stand, waits for it and then for the engine, and removes the tree once
-// the engine has ended; report (may be null) hears of each step, with
-// context. A setup program that cannot start is reported (the files are
-// removed). Callers check SetupCommandLineFits first: arguments that do not
-// fit are refused as kNotStarted without starting anything. *end (may be
-// null) tells the engine's exit code after kEngineEnded.
-SetupRunResult RunSetupWithArguments(Distributive& root, const char* arguments,
+// they stand, and waits for it and then for the engine; report (may be null)
+// hears of each step, with context. Callers check SetupCommandLineFits first:
+// arguments that do not fit are refused as kNotStarted without starting
+// anything. *end (may be null) tells the engine's exit code after
+// kEngineEnded. Nothing is shown and nothing removed here.
+SetupRunResult RunSetupWithArguments(const Distributive& root, const char* arguments,
                                      SetupStepReport report, void* context,
                                      EngineEnd* end = nullptr);

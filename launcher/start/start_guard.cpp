@@ -1,6 +1,5 @@
 #include "launcher/start/start_guard.h"
 
-#include "launcher/run/run_state.h"
 #include "launcher/start/system_library.h"
 #include "launcher/start/single_instance.h"
 
@@ -29,10 +28,9 @@ void LetAnswerComeToTheFront() {
   }
 }
 
-bool AnotherLauncherAnswers() {
+bool AnotherLauncherAnswers(UINT probeMessage) {
   LetAnswerComeToTheFront();
-  return FindAnsweringWindow(launcher::state.distributiveMessage, 0, 0, launcher::kLauncherAnswer) !=
-         nullptr;
+  return FindAnsweringWindow(probeMessage, 0, 0, launcher::kLauncherAnswer) != nullptr;
 }
 
 }  // namespace
@@ -60,33 +58,33 @@ StartGuard::Turn StartGuard::Take(DWORD waitMs) {
   }
 }
 
-bool StartGuard::WaitForTurn() {
+bool StartGuard::WaitForTurn(UINT probeMessage) {
   if (owned_) return true;
   // Without a guard (the name taken by an object of another kind or of
   // another user) the probe alone decides, as it did before there was one.
-  if (!Open()) return !AnotherLauncherAnswers();
+  if (!Open()) return !AnotherLauncherAnswers(probeMessage);
   Turn turn = Take(0);
   while (turn == Turn::kHeld) {
     // The other launcher is starting or shows its dialog. Once the dialog is
     // up it answers and comes to the front, and this one has nothing to do.
-    if (AnotherLauncherAnswers()) return false;
+    if (AnotherLauncherAnswers(probeMessage)) return false;
     turn = Take(kPollMs);
   }
-  if (turn == Turn::kFailed) return !AnotherLauncherAnswers();
+  if (turn == Turn::kFailed) return !AnotherLauncherAnswers(probeMessage);
   // Our turn. A launcher without the guard may still show a dialog; it
   // answers the probe like any other.
-  if (AnotherLauncherAnswers()) {
+  if (AnotherLauncherAnswers(probeMessage)) {
     Release();
     return false;
   }
   return true;
 }
 
-bool StartGuard::TryTake() {
+bool StartGuard::TryTake(UINT probeMessage) {
   if (owned_) return true;
-  if (!Open()) return !AnotherLauncherAnswers();
+  if (!Open()) return !AnotherLauncherAnswers(probeMessage);
   Turn turn = Take(0);
-  if (turn == Turn::kFailed) return !AnotherLauncherAnswers();
+  if (turn == Turn::kFailed) return !AnotherLauncherAnswers(probeMessage);
   return turn == Turn::kOurs;
 }
 

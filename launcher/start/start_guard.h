@@ -19,11 +19,12 @@ class StartGuard {
 
   // Interactive start: true once this launcher may open its dialog; false when
   // another launcher's dialog answered the probe (it is then in front). Waits
-  // while another launcher starts, polling for its dialog.
-  bool WaitForTurn();
+  // while another launcher starts, polling for its dialog. probeMessage is
+  // the registered kDistributiveMessageName.
+  bool WaitForTurn(UINT probeMessage);
   // Unattended start: true when no other launcher is starting or showing its
   // dialog; never waits.
-  bool TryTake();
+  bool TryTake(UINT probeMessage);
   // Lets the next launcher open its dialog (this one's has closed).
   void Release();
 
@@ -35,3 +36,13 @@ class StartGuard {
   HANDLE mutex_ = nullptr;
   bool owned_ = false;
 };
+
+namespace launcher {
+
+// What a launcher's dialog answers to "MIRVOMSG_DST" and what the probe of a
+// second launcher looks for ("MIRV").
+constexpr LRESULT kLauncherAnswer = 0x4D495256;
+
+constexpr const char kDistributiveMessageName[] = "MIRVOMSG_DST";
+
+}  // namespace launcher

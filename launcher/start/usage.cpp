@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "common/bounded_text.h"
-#include "launcher/run/exit_codes.h"
-#include "launcher/run/messages.h"
+#include "launcher/outcome/exit_codes.h"
+#include "launcher/outcome/messages.h"
 
 namespace {
 

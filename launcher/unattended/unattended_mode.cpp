@@ -45,17 +45,17 @@ int UnattendedMode::Begin(RunState& state) {
   SetErrorMode(SEM_FAILCRITICALERRORS);
   OpenInterruptQueue();
   log_ = &state.log;
-  // 1. The log, before anything that could go wrong unrecorded.
+  // The log, before anything that could go wrong unrecorded.
   if (!state.log.Open(options_.logPath)) return kExitLogUnwritable;
   char text[kLogLineSize];
   BoundedFormat(text, sizeof text, "unattended run of %s", GetCommandLineA());
   state.log.Write("start", text);
-  // 2. A command line understood in full, and arguments that fit.
+  // A command line understood in full, and arguments that fit.
   state.setupArguments = options_.setupArguments;
   const int refused = CheckCommandLine(options_, state.log);
   if (refused != kExitDone) return refused;
   if (options_.extractFolder[0] != '\0') state.layoutFolder = options_.extractFolder;
-  // 3. The setup is told that nobody is there, and where the log is.
+  // The setup is told that nobody is there, and where the log is.
   SetEnvironmentVariableA(kUnattendedVariable, "1");
   char logPath[MAX_PATH];
   const DWORD length =
@@ -70,7 +70,7 @@ bool UnattendedMode::TakeTurn(RunState& state) {
     state.log.Write("guard", "not needed for a layout");
     return true;
   }
-  if (!state.guard.TryTake()) {
+  if (!state.guard.TryTake(state.distributiveMessage)) {
     state.log.Write("guard", "another launcher is starting or shows its dialog");
     return false;
   }
@@ -78,7 +78,7 @@ bool UnattendedMode::TakeTurn(RunState& state) {
   return true;
 }
 
-int UnattendedMode::Present(RunState& state, bool*, LauncherError*) {
+int UnattendedMode::FilesStep(RunState& state, LauncherError*) {
   return PrepareFiles(state, *this, nullptr);
 }
 

@@ -21,8 +21,9 @@ class UnattendedMode final : public RunMode {
   // Never waits for another launcher.
   bool TakeTurn(RunState& state) override;
   // The files step at once.
-  int Present(RunState& state, bool* hasLate, LauncherError* late) override;
+  int FilesStep(RunState& state, LauncherError* late) override;
   int Ask(HWND owner, const LauncherQuestion& question) override;
+  // Nothing is shown: the run has logged it, and the exit code tells it.
   void ShowError(HWND, LauncherError) override {}
   void ExpansionStarts() override {}
   BOOL Progress(ExpandProgress* progress) override;

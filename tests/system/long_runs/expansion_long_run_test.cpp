@@ -9,7 +9,7 @@
 
 #include "distributive_totals.h"
 #include "launcher/payload/distributive_manifest.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 #include "launcher/payload/remove_tree.h"
 #include "tests/support/box_responder.h"
 #include "tests/support/resource_counts.h"
@@ -42,7 +42,8 @@ TEST(ExpansionLongRun, ExpandAndRemoveTheWholeDistributionFiftyTimes) {
     if (!BuildDistributiveList(top, kDistributiveTop, kDistributiveTopCount)) ++failures;
     ExpandProgress progress{};
     int calls = 0;
-    if (!ExpandTree(top, root.c_str(), nullptr, launcher, GoOn, &calls, &progress)) ++failures;
+    if (ExpandTree(top, root.c_str(), launcher, GoOn, &calls, &progress) != LauncherError::kNone)
+      ++failures;
     if (progress.filesDone != kDistributiveFileCount ||
         progress.bytesDone != kDistributiveByteCount)
       ++failures;

@@ -20,7 +20,7 @@
 #include "launcher/payload/distributive_checksum.h"
 #include "launcher/payload/distributive_limits.h"
 #include "launcher/payload/distributive_manifest.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/data_file_module.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/temp_folder.h"
@@ -208,41 +208,7 @@ BOOL CALLBACK CollectResourceId(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
   return TRUE;
 }
 
-// ExpandTree on a thread of its own while this one answers any message box
-// the expansion shows (with no owner it would wait for a user).
-struct Expansion {
-  const DistributiveList* top;
-  std::string root;
-  HMODULE module;
-  ExpandProgress progress{};
-  bool ok = false;
-  std::vector<std::string> boxes;
-  volatile LONG done = 0;  // set once ok and progress are written
-};
-
 BOOL GoOn(void*, ExpandProgress*) { return TRUE; }
-
-DWORD WINAPI RunExpansion(void* context) {
-  auto* e = static_cast<Expansion*>(context);
-  e->ok = ExpandTree(*e->top, e->root.c_str(), nullptr, e->module, GoOn, nullptr, &e->progress);
-  InterlockedExchange(&e->done, 1);
-  return 0;
-}
-
-void ExpandAnsweringBoxes(Expansion* e) {
-  OwnThread thread(RunExpansion, e);
-  ASSERT_NE(thread.Id(), 0u);
-  for (;;) {
-    thread.Wait(50);
-    if (InterlockedCompareExchange(&e->done, 0, 0) != 0) break;
-    HWND box = FindWindowA("#32770", kLauncherCaption);
-    if (box == nullptr || !IsWindowVisible(box)) continue;
-    DialogSeen seen = WaitForDialog(kLauncherCaption, 2000);
-    e->boxes.push_back(seen.text);
-    ClickButton(box, IDOK);
-    WaitForWindowGone(box, 5000);
-  }
-}
 
 unsigned CountFiles(const std::string& folder) {
   unsigned count = 0;
@@ -336,21 +302,22 @@ TEST(PackagedDistribution, WholeExpansionWritesEveryListedFileByteForByte) {
   ASSERT_TRUE(tree.ok());
 
   TempFolder base;
-  Expansion expansion{&tree.top(), base.Join("~mirvo.tmp"), launcher.Get()};
-  ExpandAnsweringBoxes(&expansion);
-  EXPECT_TRUE(expansion.ok);
-  EXPECT_EQ(expansion.boxes, std::vector<std::string>{});
-  EXPECT_EQ(expansion.progress.filesDone, kDistributiveFileCount);
-  EXPECT_EQ(expansion.progress.bytesDone, kDistributiveByteCount);
+  const std::string root = base.Join("~mirvo.tmp");
+  ExpandProgress progress{};
+  const LauncherError error =
+      ExpandTree(tree.top(), root.c_str(), launcher.Get(), GoOn, nullptr, &progress);
+  EXPECT_EQ(error, LauncherError::kNone) << "the expansion stopped: " << ErrorRow(error).text;
+  EXPECT_EQ(progress.filesDone, kDistributiveFileCount);
+  EXPECT_EQ(progress.bytesDone, kDistributiveByteCount);
 
   const std::vector<std::string> listed = ListedFiles();
   for (const std::string& path : listed) {
     std::string written, original;
-    ASSERT_TRUE(ReadFileBytes(expansion.root + "\\" + path, &written)) << path << " not written";
+    ASSERT_TRUE(ReadFileBytes(root + "\\" + path, &written)) << path << " not written";
     ASSERT_TRUE(ReadFileBytes(HostPath(ListedFileHostPath(path)), &original)) << path;
     EXPECT_TRUE(written == original) << path << " differs from the listing's file";
   }
-  EXPECT_EQ(CountFiles(expansion.root), listed.size()) << "nothing but the listed files";
+  EXPECT_EQ(CountFiles(root), listed.size()) << "nothing but the listed files";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace unattended {
 
-// The exit codes the launcher documents (launcher/run/exit_codes.h), written
+// The exit codes the launcher documents (launcher/outcome/exit_codes.h), written
 // out here so that a renumbering there fails these tests.
 enum : DWORD {
   kDone = 0,

@@ -16,6 +16,7 @@
 #include "launcher/temp_root/drive_choice.h"
 #include "launcher/run/run_state.h"
 #include "launcher/payload/remove_tree.h"
+#include "launcher/interactive/interactive_mode.h"
 #include "launcher/interactive/welcome_dialog.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dialog_answerer.h"
@@ -70,7 +71,7 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM param) {
   GetWindowThreadProcessId(window, &process);
   GetClassNameA(window, cls, sizeof cls);
   if (process == scan->process && lstrcmpA(cls, "#32770") == 0 &&
-      (!scan->shownOnly || IsWindowVisible(window)) && WindowText(window) == kLauncherCaption) {
+      (!scan->shownOnly || IsWindowVisible(window)) && WindowText(window) == test_support::kLauncherCaption) {
     scan->boxes.push_back(window);
   }
   return TRUE;
@@ -183,8 +184,10 @@ TEST_P(NextReentry, ASecondNextWhileTheQuestionIsOpenDoesNothing) {
   INT_PTR result;
   {
     Watchdog watchdog("the welcome dialog with its question", 90000);
+    InteractiveMode mode;
+    const WelcomeDialogRun run = mode.DialogRun(launcher::state);
     result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), nullptr,
-                             WelcomeDialogProc, 0);
+                             WelcomeDialogProc, reinterpret_cast<LPARAM>(&run));
   }
   UnhookWindowsHookEx(sentHook);
   UnhookWindowsHookEx(queueHook);
@@ -192,7 +195,7 @@ TEST_P(NextReentry, ASecondNextWhileTheQuestionIsOpenDoesNothing) {
 
   EXPECT_TRUE(markerSeen);
   EXPECT_EQ(boxesWhenMarkerTaken, 1u) << "only the first Next asks";
-  EXPECT_EQ(boxesAnswered, std::vector<std::string>{kNoSpaceQuestion});
+  EXPECT_EQ(boxesAnswered, std::vector<std::string>{test_support::kNoSpaceQuestion});
   EXPECT_EQ(TopNodes(), 4u) << "the tree was built once";
   EXPECT_LE(ExpansionsShown(), 1) << "at most one expansion";
   unsigned highest = 0;

@@ -10,9 +10,10 @@
 #include <stdlib.h>
 #include <thread>
 
-#include "launcher/run/run_state.h"
+#include "launcher/interactive/interactive_mode.h"
 #include "launcher/interactive/welcome_dialog.h"
 #include "launcher/interactive/welcome_dialog_state.h"
+#include "launcher/run/run_state.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dialog_answerer.h"
 #include "tests/support/waiting.h"
@@ -55,6 +56,14 @@ class WelcomeDialog : public ::testing::Test {
     launcher::state.distributiveMessage = RegisterWindowMessageA("MIRVOMSG_DST");
   }
 
+  // The dialog's init parameter: the run it belongs to, whose Next is the
+  // interactive mode's files step.
+  static LPARAM RunParameter() {
+    static InteractiveMode mode;
+    static const WelcomeDialogRun run = mode.DialogRun(launcher::state);
+    return reinterpret_cast<LPARAM>(&run);
+  }
+
   // Runs the dialog modally on this thread; `drive` gets the shown dialog on
   // another thread and must end it (the watchdog ends the program when
   // nothing does).
@@ -68,7 +77,7 @@ class WelcomeDialog : public ::testing::Test {
     {
       Watchdog watchdog("the welcome dialog run by the test", 60000);
       result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), nullptr,
-                               WelcomeDialogProc, 0);
+                               WelcomeDialogProc, RunParameter());
     }
     driver.join();
     return result;
@@ -157,9 +166,49 @@ TEST_F(WelcomeDialog, AnswersTheLaunchersMessageAndComesToTheFront) {
 TEST_F(WelcomeDialog, EndsAtOnceAsCancelledWhenItsStateCannotBeMade) {
   InterlockedExchange(&failStateAllocation, 1);
   INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), nullptr,
-                                   WelcomeDialogProc, 0);
+                                   WelcomeDialogProc, RunParameter());
   EXPECT_EQ(InterlockedExchange(&failStateAllocation, 0), 0) << "the state was not allocated";
   EXPECT_EQ(result, kDialogCancelled);
+}
+
+TEST_F(WelcomeDialog, EndsAtOnceAsCancelledWithoutARunToBelongTo) {
+  INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), nullptr,
+                                   WelcomeDialogProc, 0);
+  EXPECT_EQ(result, kDialogCancelled);
+}
+
+// A hidden top-level window to own the message boxes.
+struct OwnerWindow {
+  HWND hwnd = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr);
+  ~OwnerWindow() { DestroyWindow(hwnd); }
+};
+
+// An error of the interactive run is a box of the launcher's caption with
+// the error's text and icon, owned by the window of the step that failed.
+TEST(InteractiveErrors, AreABoxWithTheErrorsTextOwnedByTheStepsWindow) {
+  struct Case {
+    const char* name;
+    LauncherError error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a damaged file", LauncherError::kChecksumIncorrect,
+       "Checksum is incorrect.\r\nInstallation file may be corrupted."},
+      {"an uncreatable file", LauncherError::kFileNotCreated, "Cannot create temporary file."},
+      {"a root in use", LauncherError::kRootInUse, "Cannot create temporary directory."},
+  };
+  OwnerWindow owner;
+  InteractiveMode mode;
+  for (const Case& c : cases) {
+    DialogAnswerer box("Velandrisca Installation", IDOK);
+    mode.ShowError(owner.hwnd, c.error);
+    const DialogSeen& seen = box.Result();
+    ASSERT_TRUE(seen.found) << c.name;
+    EXPECT_EQ(seen.text, c.text) << c.name;
+    EXPECT_EQ(seen.owner, owner.hwnd) << c.name;
+    EXPECT_EQ(seen.iconId, 0x7F01u) << c.name << ": error icon";
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "launcher/payload/distributive_checksum.h"
 #include "launcher/payload/distributive_manifest.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/data_file_module.h"
 #include "tests/support/process_tools.h"
 

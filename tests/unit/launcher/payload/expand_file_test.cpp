@@ -1,11 +1,10 @@
-// ExpandFile against resources of this test program: every failure shows its
-// message, owned by the window passed in, and leaves no file behind.
+// ExpandFile against resources of this test program: every failure gives its
+// error, whose message is the one its box shows, and leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
-#include "launcher/payload/expand.h"
-#include "tests/support/dialog_answerer.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/temp_folder.h"
 
 using namespace test_support;
@@ -23,47 +22,37 @@ DistributiveNode FileNode(uint16_t resourceId, uint32_t size, uint32_t checksum)
   return node;
 }
 
-// A hidden top-level window to own the message boxes.
-struct OwnerWindow {
-  HWND hwnd = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
-  ~OwnerWindow() { DestroyWindow(hwnd); }
-};
-
-TEST(ExpandFile, FailuresShowTheirMessageAndWriteNothing) {
+TEST(ExpandFile, FailuresGiveTheirErrorAndWriteNothing) {
   struct Case {
     const char* name;
     uint16_t resourceId;
     uint32_t size;
     uint32_t checksum;
+    LauncherError error;
     const char* message;
   };
   const Case cases[] = {
-      {"missing resource", 99, 3, kAbcChecksum,
+      {"missing resource", 99, 3, kAbcChecksum, LauncherError::kResourceNotFound,
        "Cannot find binary resource.\r\nInstallation file may be corrupted."},
-      {"resource of size 0", 2, 0, 0,
+      {"resource of size 0", 2, 0, 0, LauncherError::kResourceNotSized,
        "Cannot obtain size of binary resource.\r\nInstallation file may be corrupted."},
       {"resource one byte shorter than the file", 4, 3, kAbcChecksum,
+       LauncherError::kResourceWrongSize,
        "Size of binary resource is incorrect.\r\nInstallation file may be corrupted."},
       {"a changed byte fails the checksum", 1, 3, kAbcChecksum + 1,
+       LauncherError::kChecksumIncorrect,
        "Checksum is incorrect.\r\nInstallation file may be corrupted."},
   };
-  OwnerWindow owner;
   for (const Case& c : cases) {
     TempFolder folder;
     const std::string target = folder.Join("file.bin");
     DistributiveNode node = FileNode(c.resourceId, c.size, c.checksum);
     ExpandProgress progress{7, 70};
 
-    DialogAnswerer box("Velandrisca Installation", IDOK);
-    EXPECT_FALSE(ExpandFile(node, target.c_str(), owner.hwnd, GetModuleHandleA(nullptr),
-                            &progress))
-        << c.name;
-    const DialogSeen& seen = box.Result();
-    ASSERT_TRUE(seen.found) << c.name;
-    EXPECT_EQ(seen.text, c.message) << c.name;
-    EXPECT_EQ(seen.owner, owner.hwnd) << c.name;
-    EXPECT_EQ(seen.iconId, 0x7F01u) << c.name << ": error icon";
+    const LauncherError error =
+        ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress);
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_STREQ(ErrorRow(error).text, c.message) << c.name;
     EXPECT_FALSE(FileExists(target)) << c.name;
     EXPECT_EQ(progress.filesDone, 7u) << c.name;
     EXPECT_EQ(progress.bytesDone, 70u) << c.name;
@@ -75,7 +64,8 @@ TEST(ExpandFile, LongerResourceIsAcceptedAndOnlyTheFileBytesAreWritten) {
   const std::string target = folder.Join("file.bin");
   DistributiveNode node = FileNode(3, 3, kAbcChecksum);  // resource holds "abcd"
   ExpandProgress progress{1, 10};
-  ASSERT_TRUE(ExpandFile(node, target.c_str(), nullptr, GetModuleHandleA(nullptr), &progress));
+  ASSERT_EQ(ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress),
+            LauncherError::kNone);
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(target, &bytes));
   EXPECT_EQ(bytes, "abc");
@@ -84,7 +74,8 @@ TEST(ExpandFile, LongerResourceIsAcceptedAndOnlyTheFileBytesAreWritten) {
 
   // An empty file travels in a padded one-byte resource and comes out empty.
   DistributiveNode empty = FileNode(3, 0, 0);
-  ASSERT_TRUE(ExpandFile(empty, target.c_str(), nullptr, GetModuleHandleA(nullptr), &progress));
+  ASSERT_EQ(ExpandFile(empty, target.c_str(), GetModuleHandleA(nullptr), &progress),
+            LauncherError::kNone);
   ASSERT_TRUE(ReadFileBytes(target, &bytes));
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(progress.filesDone, 3u);
@@ -96,7 +87,8 @@ TEST(ExpandFile, ExistingFileIsTruncatedButAnUnwritableOneIsReported) {
   ASSERT_TRUE(WriteFileBytes(target, "old contents, longer than abc"));
   DistributiveNode node = FileNode(1, 3, kAbcChecksum);
   ExpandProgress progress{};
-  ASSERT_TRUE(ExpandFile(node, target.c_str(), nullptr, GetModuleHandleA(nullptr), &progress));
+  ASSERT_EQ(ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress),
+            LauncherError::kNone);
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(target, &bytes));
   EXPECT_EQ(bytes, "abc");
@@ -107,10 +99,10 @@ TEST(ExpandFile, ExistingFileIsTruncatedButAnUnwritableOneIsReported) {
   ASSERT_TRUE(WriteFileBytes(target, "in use"));
   HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  OwnerWindow owner;
-  DialogAnswerer box("Velandrisca Installation", IDOK);
-  EXPECT_FALSE(ExpandFile(node, target.c_str(), owner.hwnd, GetModuleHandleA(nullptr), &progress));
-  EXPECT_EQ(box.Result().text, "Cannot create temporary file.");
+  const LauncherError error =
+      ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress);
+  EXPECT_EQ(error, LauncherError::kFileNotCreated);
+  EXPECT_STREQ(ErrorRow(error).text, "Cannot create temporary file.");
   CloseHandle(held);
   ASSERT_TRUE(ReadFileBytes(target, &bytes));
   EXPECT_EQ(bytes, "in use");

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "launcher/payload/distributive_manifest.h"
-#include "launcher/payload/expand.h"
-#include "tests/support/dialog_answerer.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 
@@ -58,9 +57,10 @@ TEST(ExpandTree, InterruptionAtEachCallback) {
     const std::string root = base.Join("~mirvo.tmp");
     StopAt stop{c.stopOn};
     ExpandProgress progress{};
-    bool ok = ExpandTree(tree.list, root.c_str(), nullptr, GetModuleHandleA(nullptr), Counting,
-                         &stop, &progress);
-    EXPECT_EQ(ok, c.stopOn == 0) << c.name;
+    const LauncherError error =
+        ExpandTree(tree.list, root.c_str(), GetModuleHandleA(nullptr), Counting, &stop, &progress);
+    EXPECT_EQ(error, c.stopOn == 0 ? LauncherError::kNone : LauncherError::kInterrupted)
+        << c.name;
     EXPECT_EQ(FolderExists(root), c.rootExists) << c.name;
     EXPECT_EQ(FolderExists(root + "\\disk1"), c.disk1Exists) << c.name;
     EXPECT_EQ(FileExists(root + "\\disk1\\abc.bin"), c.fileExists) << c.name;
@@ -73,14 +73,16 @@ TEST(ExpandTree, ExistingFolderIsUsedAndAnUncreatableOneIsReported) {
   StopAt never{0};
   ExpandProgress progress{};
   ASSERT_TRUE(CreateDirectoryA(base.Join("~mirvo.tmp").c_str(), nullptr));
-  EXPECT_TRUE(ExpandTree(tree.list, base.Join("~mirvo.tmp").c_str(), nullptr,
-                         GetModuleHandleA(nullptr), Counting, &never, &progress));
+  EXPECT_EQ(ExpandTree(tree.list, base.Join("~mirvo.tmp").c_str(), GetModuleHandleA(nullptr),
+                       Counting, &never, &progress),
+            LauncherError::kNone);
 
   const std::string impossible = base.Join("missing\\parent\\~mirvo.tmp");
-  DialogAnswerer box("Velandrisca Installation", IDOK);
-  EXPECT_FALSE(ExpandTree(tree.list, impossible.c_str(), nullptr, GetModuleHandleA(nullptr),
-                          Counting, &never, &progress));
-  EXPECT_EQ(box.Result().text, "Cannot create temporary directory.");
+  const LauncherError error =
+      ExpandTree(tree.list, impossible.c_str(), GetModuleHandleA(nullptr), Counting, &never,
+                 &progress);
+  EXPECT_EQ(error, LauncherError::kFolderNotCreated);
+  EXPECT_STREQ(ErrorRow(error).text, "Cannot create temporary directory.");
 }
 
 TEST(ExpandTree, FullDistributionOfTheBuiltLauncherMatchesItsInputs) {
@@ -94,7 +96,8 @@ TEST(ExpandTree, FullDistributionOfTheBuiltLauncherMatchesItsInputs) {
   const std::string root = base.Join("~mirvo.tmp");
   StopAt never{0};
   ExpandProgress progress{};
-  ASSERT_TRUE(ExpandTree(top, root.c_str(), nullptr, launcher, Counting, &never, &progress));
+  ASSERT_EQ(ExpandTree(top, root.c_str(), launcher, Counting, &never, &progress),
+            LauncherError::kNone);
   FreeLibrary(launcher);
 
   EXPECT_EQ(progress.filesDone, 18u);

@@ -59,7 +59,7 @@ void ExpandedTree::TearDownTestSuite() {
 }
 
 void ExpandedTree::SetUp() {
-  // Without the module every file would fail with a message box.
+  // Without the module every file would fail.
   ASSERT_NE(launcher_, nullptr) << test_support::kStandinLauncher << " not loadable";
   ASSERT_TRUE(test_support::FolderExists(base_.Path()));
   ASSERT_TRUE(BuildDistributiveList(top_, kDistributiveTop, kDistributiveTopCount));
@@ -68,8 +68,8 @@ void ExpandedTree::SetUp() {
 bool ExpandedTree::Expand(int stopAtFiles) {
   StopAt stop{stopAtFiles};
   ExpandProgress progress{};
-  return ExpandTree(top_, root_.c_str(), nullptr, launcher_, ExpandCallbackStoppingAt, &stop,
-                    &progress);
+  return ExpandTree(top_, root_.c_str(), launcher_, ExpandCallbackStoppingAt, &stop,
+                    &progress) == LauncherError::kNone;
 }
 
 std::string ExpandedTree::InRoot(const std::string& relative) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "launcher/payload/distributive.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 

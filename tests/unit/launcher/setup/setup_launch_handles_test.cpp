@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "launcher/payload/distributive_manifest.h"
-#include "launcher/payload/expand.h"
+#include "launcher/payload/expand_tree.h"
+#include "launcher/payload/remove_tree.h"
 #include "launcher/setup/setup_launch.h"
 #include "tests/system/end_to_end/launcher_run.h"
 #include "tests/support/data_file_module.h"
@@ -17,7 +18,8 @@ BOOL GoOn(void*, ExpandProgress*) { return TRUE; }
 
 // The stand-in distribution expanded into C:\~mirvo.tmp and its silent setup
 // run to its end, in a state of its own (no earlier installation, whose
-// notice would wait for an answer); the tree is removed by the run.
+// notice would wait for an answer); the tree is removed after it, as the
+// launcher's run removes it.
 SetupRunResult ExpandAndRunSilently(HMODULE launcher) {
   end_to_end::LauncherRun state;
   Distributive root;
@@ -25,11 +27,13 @@ SetupRunResult ExpandAndRunSilently(HMODULE launcher) {
     return SetupRunResult::kNotStarted;
   }
   ExpandProgress progress = {0, 0};
-  if (!ExpandTree(root.top, "C:\\~mirvo.tmp", nullptr, launcher, GoOn, nullptr, &progress)) {
+  if (ExpandTree(root.top, "C:\\~mirvo.tmp", launcher, GoOn, nullptr, &progress) !=
+      LauncherError::kNone) {
     return SetupRunResult::kNotStarted;
   }
   root.tempDrive = 2;
   SetupRunResult result = RunSetupWithArguments(root, "-s", nullptr, nullptr);
+  RemoveTree(root.top, "C:\\~mirvo.tmp");
   if (state.LogLinesStartingWith("engine: finished").size() != 1) return SetupRunResult::kEngineNotFound;
   return result;
 }

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "launcher/run/run_state.h"
 #include "launcher/start/single_instance.h"
 #include "launcher/start/start_guard.h"
 #include "tests/support/test_thread.h"
@@ -205,21 +204,6 @@ TEST(FindAnsweringWindow, FindsTheRunningLauncherBehindAHungWindow) {
   EXPECT_EQ(running.asked, 1);
 }
 
-// The launcher's probe message made the test's own for one case, so that no
-// real launcher of the prefix ever takes a window of this test for its peer.
-class ProbeMessageAsLaunchers {
- public:
-  ProbeMessageAsLaunchers() : old_(launcher::state.distributiveMessage) {
-    launcher::state.distributiveMessage = ProbeMessage();
-  }
-  ~ProbeMessageAsLaunchers() { launcher::state.distributiveMessage = old_; }
-  ProbeMessageAsLaunchers(const ProbeMessageAsLaunchers&) = delete;
-  ProbeMessageAsLaunchers& operator=(const ProbeMessageAsLaunchers&) = delete;
-
- private:
-  UINT old_;
-};
-
 static_assert(kExpected == launcher::kLauncherAnswer, "the windows here answer as a launcher");
 
 // Another launcher that takes the guard on a thread of its own and holds it
@@ -255,7 +239,7 @@ class OtherLauncher {
     auto* self = static_cast<OtherLauncher*>(param);
     // Left undestroyed when abandoned: its destructor would release.
     auto* guard = new StartGuard;
-    self->took_guard_ = guard->TryTake();
+    self->took_guard_ = guard->TryTake(ProbeMessage());
     self->took_.Set();
     self->go_.Wait(INFINITE);
     if (self->end_ == End::kAbandon) return 0;
@@ -273,7 +257,8 @@ class OtherLauncher {
   test_support::OwnThread thread_;  // last: it reads all of the above
 };
 
-// Every case of the guard probes with the test's own message.
+// Every case of the guard probes with the test's own message, so that no
+// real launcher of the prefix ever takes a window of this test for its peer.
 class StartGuardTest : public testing::Test {
  protected:
   // Another launcher takes the guard and ends without releasing it (as one
@@ -283,9 +268,6 @@ class StartGuardTest : public testing::Test {
     ASSERT_TRUE(crashed.Took());
     crashed.Finish(OtherLauncher::End::kAbandon);
   }
-
- private:
-  ProbeMessageAsLaunchers message_;
 };
 
 TEST_F(StartGuardTest, TryTakeRefusesWhileAnotherLauncherHoldsTheGuard) {
@@ -293,9 +275,9 @@ TEST_F(StartGuardTest, TryTakeRefusesWhileAnotherLauncherHoldsTheGuard) {
     OtherLauncher other;
     ASSERT_TRUE(other.Took());
     StartGuard guard;
-    EXPECT_FALSE(guard.TryTake());
+    EXPECT_FALSE(guard.TryTake(ProbeMessage()));
     other.Finish(OtherLauncher::End::kRelease);
-    EXPECT_TRUE(guard.TryTake()) << "free again once released";
+    EXPECT_TRUE(guard.TryTake(ProbeMessage())) << "free again once released";
     OtherLauncher next;
     EXPECT_FALSE(next.Took()) << "now this one holds it";
     guard.Release();
@@ -307,11 +289,11 @@ TEST_F(StartGuardTest, TryTakeRefusesWhileAnotherLauncherHoldsTheGuard) {
 TEST_F(StartGuardTest, AGuardLeftByALauncherThatEndedWithoutReleasingItIsFree) {
   ASSERT_NO_FATAL_FAILURE(LeaveAnAbandonedGuard());
   StartGuard first;
-  EXPECT_TRUE(first.TryTake());
+  EXPECT_TRUE(first.TryTake(ProbeMessage()));
   first.Release();
   ASSERT_NO_FATAL_FAILURE(LeaveAnAbandonedGuard());
   StartGuard waiting;
-  EXPECT_TRUE(waiting.WaitForTurn());
+  EXPECT_TRUE(waiting.WaitForTurn(ProbeMessage()));
 }
 
 TEST_F(StartGuardTest, WaitForTurnWaitsUntilTheOtherLauncherReleasesIt) {
@@ -320,7 +302,7 @@ TEST_F(StartGuardTest, WaitForTurnWaitsUntilTheOtherLauncherReleasesIt) {
   ASSERT_TRUE(other.Took());
   other.ReleaseSoon();
   StartGuard guard;
-  EXPECT_TRUE(guard.WaitForTurn());
+  EXPECT_TRUE(guard.WaitForTurn(ProbeMessage()));
   EXPECT_TRUE(other.released) << "not before the other one let go";
   EXPECT_GE(unrelated.asked, 1) << "it looked for the other one's dialog meanwhile";
   OtherLauncher next;
@@ -332,14 +314,14 @@ TEST_F(StartGuardTest, WaitForTurnEndsWhenTheHoldersDialogAnswers) {
   ASSERT_TRUE(other.Took());
   AnsweringWindow dialog(kExpected);
   StartGuard guard;
-  EXPECT_FALSE(guard.WaitForTurn());
+  EXPECT_FALSE(guard.WaitForTurn(ProbeMessage()));
   EXPECT_EQ(dialog.asked, 1);
 }
 
 TEST_F(StartGuardTest, ADialogOfALauncherWithoutTheGuardStillAnswers) {
   AnsweringWindow dialog(kExpected);
   StartGuard guard;
-  EXPECT_FALSE(guard.WaitForTurn());
+  EXPECT_FALSE(guard.WaitForTurn(ProbeMessage()));
   EXPECT_EQ(dialog.asked, 1);
   OtherLauncher next;
   EXPECT_TRUE(next.Took()) << "the guard is not kept by a launcher that ends";

@@ -3,8 +3,6 @@
 // it asks, each with the answer it takes when nobody is there to ask.
 #include <windows.h>
 
-#include "launcher/run/launcher_errors.h"
-
 constexpr const char kLauncherCaption[] = "Velandrisca Installation";
 
 constexpr const char kTextCannotCreateTempDir[] = "Cannot create temporary directory.";
@@ -57,12 +55,3 @@ constexpr LauncherQuestion kNoSpaceQuestion = {
 constexpr LauncherQuestion kInterruptQuestion = {
     kTextInterruptQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO, "interrupt",
     "unattended, the installation is not interrupted"};
-
-// Reports an error of the run: logged (with /LOG), kept for the exit code
-// when it is the first, and shown the way the run's mode shows errors (a
-// box owned by `owner`, which may be null; nothing in an unattended run).
-// Without a run (the parts used on their own) it is a box.
-void ShowLauncherError(HWND owner, LauncherError error);
-
-// The box of an error, with the launcher's caption.
-void ShowErrorBox(HWND owner, LauncherError error);

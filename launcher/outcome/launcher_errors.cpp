@@ -1,10 +1,12 @@
-#include "launcher/run/launcher_errors.h"
+#include "launcher/outcome/launcher_errors.h"
 
-#include "launcher/run/messages.h"
+#include "launcher/outcome/messages.h"
 
 namespace {
 
 constexpr LauncherErrorRow kErrors[] = {
+    {LauncherError::kNone, nullptr, kExitDone, nullptr},
+    {LauncherError::kInterrupted, nullptr, kExitInterrupted, nullptr},
     {LauncherError::kRootClaimedElsewhere, kTextCannotCreateTempDir, kExitAnotherLauncher,
      "the temporary root is claimed by another launcher"},
     {LauncherError::kRootInUse, kTextCannotCreateTempDir, kExitAnotherLauncher,
@@ -31,10 +33,14 @@ constexpr bool EveryErrorHasItsRow() {
   constexpr int count = static_cast<int>(LauncherError::kCount);
   if (sizeof kErrors / sizeof kErrors[0] != count) return false;
   for (int i = 0; i < count; ++i)
-    if (static_cast<int>(kErrors[i].error) != i || kErrors[i].text == nullptr) return false;
+    if (static_cast<int>(kErrors[i].error) != i) return false;
+  // Only the two outcomes that are no failure show nothing.
+  for (int i = static_cast<int>(LauncherError::kInterrupted) + 1; i < count; ++i)
+    if (kErrors[i].text == nullptr) return false;
   return true;
 }
-static_assert(EveryErrorHasItsRow(), "one row per error, in the enumeration's order");
+static_assert(EveryErrorHasItsRow(),
+              "one row per error, in the enumeration's order, every failure with its text");
 
 }  // namespace
 

@@ -2,15 +2,16 @@
 // numbers of the exit codes.
 #include <gtest/gtest.h>
 
-#include "launcher/run/exit_codes.h"
-#include "launcher/run/launcher_errors.h"
+#include "launcher/outcome/exit_codes.h"
+#include "launcher/outcome/launcher_errors.h"
 #include "tests/support/case_name.h"
 
 namespace {
 
 // Each error with its box text, byte for byte, and the exit code the
 // README's table gives it, written out here so that a change of either in the
-// launcher's table fails.
+// launcher's table fails. The two outcomes that are no failure (done, and
+// interrupted when asked to) show nothing.
 struct ErrorCase {
   LauncherError error;
   const char* text;
@@ -29,6 +30,8 @@ TEST_P(ErrorTable, GivesTheErrorItsTextAndItsExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorTable,
     testing::Values(
+        ErrorCase{LauncherError::kNone, nullptr, 0},
+        ErrorCase{LauncherError::kInterrupted, nullptr, 10},
         ErrorCase{LauncherError::kRootClaimedElsewhere, "Cannot create temporary directory.", 3},
         ErrorCase{LauncherError::kRootInUse, "Cannot create temporary directory.", 3},
         ErrorCase{LauncherError::kRootRemains, "Cannot create temporary directory.", 6},
@@ -59,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The drive of the layout folder has no room for the distribution.", 15}));
 
 TEST(ErrorTable, HasOneRowPerErrorAndTheTestAboveCoversEveryOne) {
-  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 17);
+  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 19);
 }
 
 // Every exit code with the number the README's table gives it, written out

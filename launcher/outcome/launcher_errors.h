@@ -1,10 +1,13 @@
 #pragma once
-// Every error the launcher reports, as a value. One table gives each its
-// message box text and the exit code of an unattended run; a box, a log line
-// and a code all come from the value, never from comparing texts.
-#include "launcher/run/exit_codes.h"
+// Every error the launcher reports, as a value. A step returns it (kNone when
+// it did what it was asked), and one table gives each its message box text
+// and the exit code of an unattended run; a box, a log line and a code all
+// come from the value, never from comparing texts.
+#include "launcher/outcome/exit_codes.h"
 
 enum class LauncherError : int {
+  kNone,         // no error: the step did what it was asked
+  kInterrupted,  // the progress callback stopped it (nothing to show: it was asked for)
   // The temporary root.
   kRootClaimedElsewhere,  // another launcher's claim: its setup may run from there
   kRootInUse,             // a file of a leftover root is open (a setup still runs)
@@ -33,7 +36,7 @@ enum class LauncherError : int {
 
 struct LauncherErrorRow {
   LauncherError error;
-  const char* text;  // the message box text, byte for byte
+  const char* text;  // the message box text, byte for byte (null: nothing is shown)
   int exitCode;      // what an unattended run ends with
   const char* why;   // for the log, where the text alone does not tell (or null)
 };
