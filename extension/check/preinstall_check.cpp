@@ -160,17 +160,17 @@ DWORD FindPreviousInstallation(char (&folder)[kFolderBufferSize],
 }
 
 int __stdcall CheckVelandriscaBeforeInstall(HWND window, int* value, char* text) {
-  // 1. The running application may hold files the setup replaces.
+  // The running application may hold files the setup replaces.
   if (!UserContinuesDespiteRunningApplication(window)) return kStopSetup;
-  // 2. Clean buffers for the search.
+  // Clean buffers for the search.
   char folder[kFolderBufferSize] = {};
   char versionName[kVersionNameSize] = {};
-  // 3. The earlier installation, if any.
+  // The earlier installation, if any.
   DWORD version = FindPreviousInstallation(folder, versionName);
-  // 4. The host learns of it whatever the user answers next.
+  // The host learns of it whatever the user answers next.
   HandBackInstallation(version, folder, value, text);
-  // 5. A first installation needs no message.
+  // A first installation needs no message.
   if (version == 0) return kGoOn;
-  // 6-8. Tell where the setup installs, and let the user stop it.
+  // The installation folder: tell where the setup installs, and let the user stop it.
   return UserAcceptsInstallationFolder(window, version, versionName, folder) ? kGoOn : kStopSetup;
 }
