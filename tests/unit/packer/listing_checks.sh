@@ -131,6 +131,10 @@ grep -q ":32769:" <<<"$("$pack" --check "$work/many/listing.txt" 2>&1)" ||
 mkdir -p "$work/hollow/disk1" && : > "$work/hollow/disk1/setup.exe" && : > "$work/hollow/disk1/b"
 printf 'disk1/setup.exe\ndisk1/b\n' > "$work/hollow/listing.txt"
 limit_case "only empty files" "$work/hollow" refuse "files are all empty"
+# The smallest hollow listing: its one file, the program the launcher starts, is empty.
+mkdir -p "$work/hollow1/disk1" && : > "$work/hollow1/disk1/setup.exe"
+printf 'disk1/setup.exe\n' > "$work/hollow1/listing.txt"
+limit_case "only an empty disk1/setup.exe" "$work/hollow1" refuse "files are all empty"
 
 # Wrong arguments are neither an acceptance nor a refusal.
 "$pack" --check >/dev/null 2>&1; rc=$?

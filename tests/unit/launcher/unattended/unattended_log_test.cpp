@@ -2,6 +2,8 @@
 // cut of a long line, and appending to what the file already holds.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "launcher/unattended/log.h"
@@ -38,12 +40,18 @@ TEST_P(LogLine, IsFormattedAsOneWholeLine) {
   memset(line, 0xbd, sizeof line);
   FormatLogLine(AnyTime(), c.step.c_str(), c.text.c_str(),
                 *reinterpret_cast<char(*)[kLogLineSize]>(line));
+  ASSERT_NE(memchr(line, '\0', kLogLineSize), nullptr) << "no terminator inside the line";
   EXPECT_EQ(std::string(line), c.line);
   EXPECT_EQ(static_cast<unsigned char>(line[kLogLineSize]), 0xbdu) << "nothing past the end";
 }
 
 const std::string kStamp = "2026-01-02 03:04:05 ";
 const std::string kLongText(2000, 'x');
+// "<stamp>start: " is 27 characters; the text before the line end has room
+// for kLogLineSize - 3 (the line end and the terminator follow it).
+constexpr size_t kLongestText = kLogLineSize - 3 - 27;
+const std::string kLongestWhole(kLongestText, 'x');
+const std::string kOneTooLong(kLongestText + 1, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LogLine,
@@ -55,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LoneBreaksToo", "error", "a\nb\rc", kStamp + "error: a b c\r\n"},
         LineCase{"EachBreakIsOneSpace", "error", "a\r\n\r\nb", kStamp + "error: a  b\r\n"},
         LineCase{"LongTextCutLineEndKept", "start", kLongText,
-                 (kStamp + "start: " + kLongText).substr(0, kLogLineSize - 3) + "\r\n"}),
+                 (kStamp + "start: " + kLongText).substr(0, kLogLineSize - 3) + "\r\n"},
+        LineCase{"LongestLineKeptWhole", "start", kLongestWhole,
+                 kStamp + "start: " + kLongestWhole + "\r\n"},
+        // Formatted, it fills the text's room exactly, without a byte for
+        // its terminator.
+        LineCase{"OneCharacterMoreIsCutLineEndKept", "start", kOneTooLong,
+                 kStamp + "start: " + kLongestWhole + "\r\n"}),
     test_support::CaseName());
 
 TEST(LogFile, AppendsToWhatTheFileHolds) {
