@@ -76,8 +76,8 @@ bool LauncherRun::Start(const char* currentFolder) {
   return launcher_.Start(places_.launcher, currentFolder);
 }
 
-bool LauncherRun::StartCommandLine(const std::string& commandLine) {
-  return launcher_.Start(commandLine);
+bool LauncherRun::StartCommandLine(const std::string& commandLine, const char* currentFolder) {
+  return launcher_.Start(commandLine, currentFolder);
 }
 
 bool LauncherRun::Running() const {

@@ -73,8 +73,9 @@ class LauncherRun : public test_support::StandinEnvironment {
 
  protected:
   // Starts the launcher with this whole command line (the launcher's path
-  // first), for runs that give it arguments.
-  bool StartCommandLine(const std::string& commandLine);
+  // first), for runs that give it arguments; in currentFolder (null: this
+  // program's).
+  bool StartCommandLine(const std::string& commandLine, const char* currentFolder = nullptr);
   const std::string& LauncherPath() const { return places_.launcher; }
 
  private:

@@ -53,14 +53,14 @@ UnattendedLaunch::UnattendedLaunch(const end_to_end::BuildPlaces& places) : Laun
   DeleteFileA(LogFile().c_str());
 }
 
-bool UnattendedLaunch::StartWith(const std::string& arguments) {
+bool UnattendedLaunch::StartWith(const std::string& arguments, const char* currentFolder) {
   std::string expanded = arguments;
   for (size_t at = expanded.find("{log}"); at != std::string::npos;
        at = expanded.find("{log}", at)) {
     expanded.replace(at, 5, LogFile());
   }
   commandLine_ = "\"" + LauncherPath() + "\"" + (expanded.empty() ? "" : " " + expanded);
-  return StartCommandLine(commandLine_);
+  return StartCommandLine(commandLine_, currentFolder);
 }
 
 void UnattendedLaunch::NoteShownWindows() {

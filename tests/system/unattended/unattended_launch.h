@@ -37,8 +37,9 @@ class UnattendedLaunch : public end_to_end::LauncherRun {
 
   // Starts "<launcher>" <arguments>; every "{log}" in them is replaced by
   // LogFile(). The run's own calls (ProcessId, Running, WaitForExit, ...)
-  // then refer to this launcher.
-  bool StartWith(const std::string& arguments);
+  // then refer to this launcher. currentFolder: the folder it starts in
+  // (null: this program's).
+  bool StartWith(const std::string& arguments, const char* currentFolder = nullptr);
   // The command line the last StartWith used.
   const std::string& CommandLine() const { return commandLine_; }
 
