@@ -39,6 +39,23 @@ bool HoldsAnything(const char* folder) {
   return holds;
 }
 
+// The folders of the tree below folderPath, and folderPath itself, that are
+// empty. RemoveTree keeps a folder whose files were not all written (the one
+// an error stopped in, and every folder above it); once its written files are
+// gone it is as empty as the folder was before. Only the tree's own names are
+// tried, and a folder that holds anything is not removed.
+void RemoveEmptyFolders(const DistributiveList& list, const char* folderPath) {
+  char path[MAX_PATH];
+  for (const DistributiveNode* node = list.head; node != nullptr; node = node->next) {
+    if (node->children == nullptr) continue;
+    if (BoundedCopy(path, folderPath) && BoundedAppend(path, "\\") &&
+        BoundedAppend(path, node->name)) {
+      RemoveEmptyFolders(*node->children, path);
+    }
+  }
+  RemoveDirectoryA(folderPath);
+}
+
 }  // namespace
 
 LauncherError PrepareLayoutFolder(const char* folder, LayoutFolder* layout) {
@@ -64,6 +81,7 @@ LauncherError PrepareLayoutFolder(const char* folder, LayoutFolder* layout) {
 
 void RemoveFromLayout(const DistributiveList& tree, const LayoutFolder& layout) {
   RemoveTree(tree, layout.path);
+  RemoveEmptyFolders(tree, layout.path);
   // An empty folder that was there before is left there.
   if (layout.existed) CreateDirectoryA(layout.path, nullptr);
 }

@@ -3,6 +3,7 @@
 // /? with its list of switches and codes.
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "tests/system/end_to_end/root_tree.h"
 #include "tests/support/distribution_listing.h"
 #include "tests/system/unattended/unattended_launch.h"
@@ -13,13 +14,21 @@ namespace {
 using namespace test_support;
 
 constexpr DWORD kRunTimeout = 60000;
-constexpr DWORD kLayoutNotEmpty = 14;
 
 std::vector<std::string> Lines(std::initializer_list<std::string> lines) { return lines; }
 
-TEST(Layout, ANewFolderReceivesExactlyTheDistributionAndNothingStarts) {
+struct LayoutFolderCase {
+  const char* name;
+  bool existsEmpty;  // the folder is there, empty (else it is made)
+};
+
+class LayoutInto : public testing::TestWithParam<LayoutFolderCase> {};
+
+TEST_P(LayoutInto, AFolderReceivesExactlyTheDistributionAndNothingStarts) {
+  const LayoutFolderCase& c = GetParam();
   UnattendedLaunch run;
   const std::string layout = run.WorkFile("share");
+  if (c.existsEmpty) ASSERT_TRUE(CreateDirectoryA(layout.c_str(), nullptr));
   ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
   DWORD exitCode = 0xdeadbeef;
   bool rootSeen = false;
@@ -50,6 +59,67 @@ TEST(Layout, ANewFolderReceivesExactlyTheDistributionAndNothingStarts) {
   EXPECT_EQ(run.LogLinesStartingWith("engine: exit code"), Lines({"engine: exit code 0"}));
   EXPECT_TRUE(FileExists(run.InstallFolder() + "\\Mirvo.exe"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutInto,
+                         testing::Values(LayoutFolderCase{"ANewFolder", false},
+                                         LayoutFolderCase{"AnExistingEmptyFolder", true}),
+                         test_support::CaseName());
+
+// A payload that fails halfway: the run ends with its code and the text of
+// the error, and the folder is as it was before: gone when the launcher made
+// it, there and empty when it was the administrator's.
+struct BrokenLayoutCase {
+  const char* name;
+  end_to_end::BuildPlaces (*launcher)();
+  bool existsEmpty;
+  const char* error;  // the error's text, logged
+};
+
+class LayoutFromABrokenPayload : public testing::TestWithParam<BrokenLayoutCase> {};
+
+TEST_P(LayoutFromABrokenPayload, EndsWithItsCodeAndLeavesTheFolderAsItWas) {
+  const BrokenLayoutCase& c = GetParam();
+  UnattendedLaunch run(c.launcher());
+  const std::string layout = run.WorkFile("share");
+  if (c.existsEmpty) ASSERT_TRUE(CreateDirectoryA(layout.c_str(), nullptr));
+  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
+  DWORD exitCode = 0xdeadbeef;
+  bool rootSeen = false;
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
+    rootSeen = rootSeen || FolderExists(run.TempRoot());
+    ended = run.WaitForEnd(1, &exitCode);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(exitCode, kDamagedPayload);
+  EXPECT_EQ(run.ShownWindows(), Lines({}));
+  EXPECT_FALSE(rootSeen || FolderExists(run.TempRoot()));
+  EXPECT_EQ(run.LogLines(), Lines({})) << "nothing started";
+  if (c.existsEmpty) {
+    EXPECT_TRUE(FolderExists(layout)) << "the administrator's folder is gone";
+    EXPECT_EQ(TreeBelow(layout), (std::set<std::string>{})) << "what was written stays";
+  } else {
+    EXPECT_FALSE(FolderExists(layout)) << "the folder the launcher made stays";
+  }
+  std::vector<std::string> log = run.LauncherLog();
+  if (log.size() > 2) log.erase(log.begin(), log.end() - 2);
+  EXPECT_EQ(log, Lines({c.error, "exit: 5 embedded file missing or damaged"}));
+}
+
+constexpr char kChecksumError[] =
+    "error: Checksum is incorrect. Installation file may be corrupted.";
+constexpr char kMissingError[] =
+    "error: Cannot find binary resource. Installation file may be corrupted.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, LayoutFromABrokenPayload,
+    testing::Values(
+        BrokenLayoutCase{"DamagedIntoANewFolder", DamagedPayloadLauncher, false, kChecksumError},
+        BrokenLayoutCase{"DamagedIntoAnEmptyFolder", DamagedPayloadLauncher, true, kChecksumError},
+        BrokenLayoutCase{"MissingIntoANewFolder", MissingPayloadLauncher, false, kMissingError},
+        BrokenLayoutCase{"MissingIntoAnEmptyFolder", MissingPayloadLauncher, true,
+                         kMissingError}),
+    test_support::CaseName());
 
 TEST(Layout, AFolderThatHoldsAnythingIsRefusedAndNeverWrittenInto) {
   UnattendedLaunch run;

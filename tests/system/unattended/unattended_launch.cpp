@@ -49,6 +49,16 @@ std::string FileText(const std::string& path) {
   return text;
 }
 
+end_to_end::BuildPlaces DamagedPayloadLauncher() {
+  return end_to_end::VariantLauncher("corrupt_payload");
+}
+
+// Its folder is that of the stand-in distribution, which it carries but one.
+end_to_end::BuildPlaces MissingPayloadLauncher() {
+  return {BuildPath("tests/system/unattended/missing_payload/MirvoDst.exe"),
+          BuildPath("standin-distribution")};
+}
+
 UnattendedLaunch::UnattendedLaunch(const end_to_end::BuildPlaces& places) : LauncherRun(places) {
   DeleteFileA(LogFile().c_str());
 }

@@ -26,7 +26,15 @@ enum : DWORD {
   kEngineNotFound = 9,
   kInterrupted = 10,
   kSetupFailed = 13,
+  kLayoutNotEmpty = 14,
+  kLayoutNoRoom = 15,
 };
+
+// Launchers whose payload fails the expansion: one file's bytes changed (its
+// checksum fails in disk2, after disk1 is written), and one file not carried
+// at all (halfway through disk1). The folder of the files each carries.
+end_to_end::BuildPlaces DamagedPayloadLauncher();
+end_to_end::BuildPlaces MissingPayloadLauncher();
 
 class UnattendedLaunch : public end_to_end::LauncherRun {
  public:

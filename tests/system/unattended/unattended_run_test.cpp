@@ -199,16 +199,6 @@ struct EmbeddedFileCase {
   const char* error;  // the message box's text, logged
 };
 
-end_to_end::BuildPlaces DamagedPayloadLauncher() {
-  return end_to_end::VariantLauncher("corrupt_payload");
-}
-
-// Its folder is that of the stand-in distribution, which it carries but one.
-end_to_end::BuildPlaces MissingPayloadLauncher() {
-  return {BuildPath("tests/system/unattended/missing_payload/MirvoDst.exe"),
-          BuildPath("standin-distribution")};
-}
-
 class EmbeddedFileStop : public testing::TestWithParam<EmbeddedFileCase> {};
 
 TEST_P(EmbeddedFileStop, IsLoggedWithTheBoxTextAndNothingIsLeftOrStarted) {
