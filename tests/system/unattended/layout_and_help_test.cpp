@@ -3,6 +3,9 @@
 // /? with its list of switches and codes.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "launcher/run/exit_codes.h"
 #include "tests/support/case_name.h"
 #include "tests/system/end_to_end/root_tree.h"
 #include "tests/support/distribution_listing.h"
@@ -157,6 +160,40 @@ TEST(Layout, TheSameLayoutTwiceIsRefusedTheSecondTimeAndChangesNothing) {
   EXPECT_EQ(ExpandedDifferences(layout, end_to_end::DeliveredLauncher().distribution,
                                 run.ListedFiles()),
             Lines({}));
+}
+
+// The box's lines after its "Exit codes" heading, without line ends.
+std::vector<std::string> ExitCodeLines(const std::string& text) {
+  const std::string heading = "Exit codes of an unattended run:";
+  std::vector<std::string> lines;
+  size_t at = text.find(heading);
+  if (at == std::string::npos) return lines;
+  std::istringstream in(text.substr(at + heading.size()));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every exit code, from the first to the last this launcher documents, each
+// with the meaning its log's exit line gives it, and no other line.
+TEST(Help, TheBoxListsEveryExitCodeWithItsMeaning) {
+  UnattendedLaunch run;
+  ASSERT_TRUE(run.StartWith("/?"));
+  DialogSeen box = end_to_end::WaitForLauncherBox(run.ProcessId());
+  ASSERT_TRUE(box.found);
+  const std::vector<std::string> listed = ExitCodeLines(box.text);
+  ClickButton(box.window, IDOK);
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
+  EXPECT_EQ(exitCode, kDone);
+
+  static_assert(kLastExitCode == kLayoutNoRoom, "a new exit code: add it to the tests' list");
+  std::vector<std::string> expected;
+  for (int code = kDone; code <= kLayoutNoRoom; ++code)
+    expected.push_back(std::to_string(code) + "\t" + ExitCodeMeaning(code));
+  EXPECT_EQ(listed, expected) << box.text;
 }
 
 TEST(Help, ListsTheSwitchesAndCodesInABoxAndStartsNothing) {
