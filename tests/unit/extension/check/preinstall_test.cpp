@@ -492,6 +492,35 @@ TEST_F(PreinstallCheck, WithAPersonThereNoReasonIsWritten) {
   EXPECT_FALSE(test_support::FileExists(result));
 }
 
+// Only "1" means nobody is there: any other value, or none, is a user who
+// sees the box, and nothing is logged for nobody.
+struct SomebodyCase {
+  const char* name;
+  const char* unattended;  // MIRVO_UNATTENDED; null: not set
+};
+
+class SomebodyThere : public NobodyThere, public testing::WithParamInterface<SomebodyCase> {};
+
+TEST_P(SomebodyThere, TheBoxIsShownAndNothingLogged) {
+  SetEnvironmentVariableA("MIRVO_UNATTENDED", GetParam().unattended);
+  CreateSubkeys(kProductKey, {"1.5"});
+  ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
+  HostBuffers host;
+  EXPECT_EQ(Check(host, {IDYES}), 0) << "the user's Yes goes on";
+  ASSERT_EQ(boxes_.size(), 1u);
+  ExpectQuestionBox(boxes_[0], FolderText("1.5", kAlbum, true), host_.Get());
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variable, SomebodyThere,
+    testing::Values(SomebodyCase{"Zero", "0"}, SomebodyCase{"Empty", ""},
+                    SomebodyCase{"Yes", "yes"}, SomebodyCase{"True", "TRUE"},
+                    SomebodyCase{"Two", "2"}, SomebodyCase{"OneWithALeadingZero", "01"},
+                    SomebodyCase{"OneAndABlank", "1 "}, SomebodyCase{"OneTwice", "11"},
+                    SomebodyCase{"NotSet", nullptr}),
+    test_support::CaseName());
+
 TEST_F(PreinstallCheck, RunningApplicationAnsweredNoStopsAndLeavesValueAndTextAlone) {
   CreateSubkeys(kProductKey, {"1.4"});
   ASSERT_TRUE(test_support::RegSetString(HKEY_LOCAL_MACHINE, kAppPathKey, "Path", kAlbum));
