@@ -74,6 +74,7 @@ void ExpectInterruptQuestion(const DialogSeen& box, HWND dialog) {
 
 TEST(CancelWhileBusy, YesStopsTheExpansionRemovesTheWrittenFilesAndStartsNothing) {
   LauncherRun run;
+  run.LogSteps();
   DialogSeen welcome;
   ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(run, &welcome));
   // Interrupt once disk1 is written, before the large cabinets of disk2..disk4.
@@ -97,6 +98,13 @@ TEST(CancelWhileBusy, YesStopsTheExpansionRemovesTheWrittenFilesAndStartsNothing
   EXPECT_EQ(run.ExpandedFiles(), std::vector<std::string>{}) << "written files removed";
   EXPECT_FALSE(FolderExists(run.TempRoot() + "\\disk1")) << "the finished folder is removed";
   EXPECT_TRUE(run.LogLines().empty()) << "the setup was not started";
+  // The question and the user's answer, as asked and as given.
+  EXPECT_EQ(run.LauncherLogStartingWith("question:"),
+            (std::vector<std::string>{std::string("question: ") + kInterruptQuestion,
+                                      "question: answered yes"}));
+  const std::vector<std::string> log = run.LauncherLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "exit: 10 interrupted");
 }
 
 struct BusyInterrupt {
@@ -116,6 +124,7 @@ class CancelWhileBusyEveryWay : public testing::TestWithParam<BusyInterrupt> {};
 TEST_P(CancelWhileBusyEveryWay, EveryWayOfCancellingAsksAndNoLetsTheExpansionAndTheSetupGoOn) {
   const BusyInterrupt& interrupt = GetParam();
   LauncherRun run;
+  run.LogSteps();
   ASSERT_TRUE(run.Start()) << interrupt.name;
   DialogSeen welcome = run.WaitForWelcome();
   ASSERT_TRUE(welcome.found) << interrupt.name;
@@ -133,6 +142,13 @@ TEST_P(CancelWhileBusyEveryWay, EveryWayOfCancellingAsksAndNoLetsTheExpansionAnd
   EXPECT_EQ(run.LogLinesStartingWith("setup: started").size(), 1u) << interrupt.name;
   EXPECT_EQ(run.LogLinesStartingWith("engine: _").size(), 5u) << interrupt.name;
   EXPECT_FALSE(FolderExists(run.TempRoot())) << interrupt.name;
+  EXPECT_EQ(run.LauncherLogStartingWith("question:"),
+            (std::vector<std::string>{std::string("question: ") + kInterruptQuestion,
+                                      "question: answered no"}))
+      << interrupt.name;
+  const std::vector<std::string> log = run.LauncherLog();
+  ASSERT_FALSE(log.empty()) << interrupt.name;
+  EXPECT_EQ(log.back(), "exit: 0 done") << interrupt.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CancelWhileBusyEveryWay, testing::ValuesIn(kBusyInterrupts),

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "launcher/temp_root/drive_choice.h"
 #include "launcher/temp_root/temp_root.h"
 #include "tests/support/distribution_listing.h"
@@ -23,6 +25,18 @@ DWORD OwnerProcess(HWND window) {
 // Every prefix the runs use has one fixed drive with room for the
 // distribution, C: (or none, and then C: is the user's "try C:" answer).
 constexpr const char kTempRootOfTheRuns[] = "C:\\~mirvo.tmp";
+
+constexpr size_t kTimeStampLength = 20;  // "2026-12-18 18:31:38 "
+
+bool IsTimeStamp(const std::string& line) {
+  if (line.size() < kTimeStampLength) return false;
+  const char* shape = "dddd-dd-dd dd:dd:dd ";
+  for (size_t i = 0; i < kTimeStampLength; ++i) {
+    bool digit = line[i] >= '0' && line[i] <= '9';
+    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -73,6 +87,8 @@ bool LauncherRun::KillEngine() {
 }
 
 bool LauncherRun::Start(const char* currentFolder) {
+  if (logSteps_)
+    return launcher_.Start("\"" + places_.launcher + "\" \"/LOG=" + LogFile() + "\"", currentFolder);
   return launcher_.Start(places_.launcher, currentFolder);
 }
 
@@ -97,6 +113,27 @@ HWND LauncherRun::WaitForEngineWindow(DWORD timeoutMs) const {
   WaitUntil([&] { return (engine = FindWindowA(kEngineClass, kEngineTitle)) != nullptr; },
             timeoutMs, 20);
   return engine;
+}
+
+bool LauncherRun::LogExists() const { return FileExists(LogFile()); }
+
+std::vector<std::string> LauncherRun::LauncherLog() const {
+  std::vector<std::string> lines;
+  std::string text;
+  ReadFileBytes(LogFile(), &text);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(IsTimeStamp(line) ? line.substr(kTimeStampLength) : line);
+  }
+  return lines;
+}
+
+std::vector<std::string> LauncherRun::LauncherLogStartingWith(const std::string& prefix) const {
+  std::vector<std::string> found;
+  for (const std::string& line : LauncherLog())
+    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+  return found;
 }
 
 std::vector<unsigned> LauncherRun::ListedSizes() const {

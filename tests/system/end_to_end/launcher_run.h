@@ -49,6 +49,9 @@ class LauncherRun : public test_support::StandinEnvironment {
   // it is gone. False when there was none to terminate.
   bool KillEngine();
 
+  // Start (below) gives the launcher /LOG=<LogFile()>: an interactive run's
+  // step log.
+  void LogSteps() { logSteps_ = true; }
   // currentFolder: the folder the launcher starts in (null: this program's).
   bool Start(const char* currentFolder = nullptr);
   DWORD ProcessId() const { return launcher_.Id(); }
@@ -60,6 +63,15 @@ class LauncherRun : public test_support::StandinEnvironment {
   // The welcome dialog of this launcher (not of another one).
   test_support::DialogSeen WaitForWelcome(DWORD timeoutMs = 15000) const;
   HWND WaitForEngineWindow(DWORD timeoutMs) const;
+
+  // The launcher's /LOG file, when it is given one.
+  std::string LogFile() const { return WorkFile("launcher.log"); }
+  bool LogExists() const;
+  // The launcher's log lines without their time stamps ("step: text"); a
+  // line whose time stamp is malformed is kept whole, so it shows.
+  std::vector<std::string> LauncherLog() const;
+  // Those of its lines that start with the prefix, in order.
+  std::vector<std::string> LauncherLogStartingWith(const std::string& prefix) const;
 
   // X:\~mirvo.tmp on the drive the launcher will choose (C: when none has room).
   const std::string& TempRoot() const { return tempRoot_; }
@@ -82,6 +94,7 @@ class LauncherRun : public test_support::StandinEnvironment {
   BuildPlaces places_;
   std::string tempRoot_;
   std::vector<std::string> listed_;
+  bool logSteps_ = false;
   test_support::ChildProcess launcher_;
 };
 

@@ -2,6 +2,8 @@
 // small_drive_prefix.sh): no drive has room, and the launcher asks.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "launcher/temp_root/drive_choice.h"
 #include "tests/system/end_to_end/launcher_run.h"
 
@@ -70,6 +72,40 @@ TEST(NoDriveHasRoom, ACancelWhileTheQuestionIsOpenIsItsAnswerWhateverTheBoxIsAns
   EXPECT_EQ(exitCode, 0u);
   EXPECT_FALSE(FolderExists("C:\\~mirvo.tmp")) << "nothing written";
   EXPECT_TRUE(run.LogLines().empty()) << "nothing started";
+}
+
+// The same, with the launcher's log and a root left from before on C:: the
+// Cancel ends the run as a refusal of C: does (no drive with room), before C:
+// is claimed, cleared or written, and the log's exit line says so.
+TEST(NoDriveHasRoom, ACancelWhileTheQuestionIsOpenEndsAsNoDriveWithRoomAndTouchesNothingOnC) {
+  LauncherRun run(LauncherOnDriveY());
+  ASSERT_EQ(run.TempRoot(), "C:\\~mirvo.tmp");
+  const std::string leftover = run.TempRoot() + "\\disk1\\left.txt";
+  ASSERT_TRUE(CreateDirectoryA(run.TempRoot().c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((run.TempRoot() + "\\disk1").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(leftover, "from an earlier run"));
+  run.LogSteps();
+  HWND welcome = nullptr;
+  DialogSeen box = AskedForNoRoom(run, &welcome);
+  ASSERT_TRUE(box.found);
+  ASSERT_TRUE(PostMessageA(welcome, WM_COMMAND, IDCANCEL, 0));
+  Sleep(500);
+  ClickButton(box.window, IDOK);
+
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
+  EXPECT_EQ(exitCode, 0u);
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(leftover, &bytes) && bytes == "from an earlier run")
+      << "the root on C: was cleared";
+  EXPECT_EQ(TreeBelow(run.TempRoot()), (std::set<std::string>{"disk1", "disk1\\left.txt"}));
+  EXPECT_TRUE(run.LogLines().empty()) << "nothing started";
+  const std::vector<std::string> log = run.LauncherLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(run.LauncherLogStartingWith("question: There is no enough disk space").size(), 1u);
+  EXPECT_EQ(run.LauncherLogStartingWith("drive:"), std::vector<std::string>{}) << "no drive chosen";
+  EXPECT_EQ(run.LauncherLogStartingWith("expand:"), std::vector<std::string>{});
+  EXPECT_EQ(log.back(), "exit: 4 no drive with room");
 }
 
 TEST(NoDriveHasRoom, OkOnTheQuestionExpandsToDriveCAndRunsTheSetup) {

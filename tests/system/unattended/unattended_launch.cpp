@@ -14,16 +14,6 @@ constexpr size_t kTimeStampLength = 20;  // "2026-12-18 18:31:38 "
 // A line holds kLogLineSize - 1 characters with its "\r\n".
 constexpr size_t kLongestLine = kLogLineSize - 1 - 2;
 
-bool IsTimeStamp(const std::string& line) {
-  if (line.size() < kTimeStampLength) return false;
-  const char* shape = "dddd-dd-dd dd:dd:dd ";
-  for (size_t i = 0; i < kTimeStampLength; ++i) {
-    bool digit = line[i] >= '0' && line[i] <= '9';
-    if (shape[i] == 'd' ? !digit : line[i] != shape[i]) return false;
-  }
-  return true;
-}
-
 struct WindowScan {
   DWORD processId;
   std::vector<std::string>* shown;
@@ -59,9 +49,8 @@ end_to_end::BuildPlaces MissingPayloadLauncher() {
           BuildPath("standin-distribution")};
 }
 
-UnattendedLaunch::UnattendedLaunch(const end_to_end::BuildPlaces& places) : LauncherRun(places) {
-  DeleteFileA(LogFile().c_str());
-}
+UnattendedLaunch::UnattendedLaunch(const end_to_end::BuildPlaces& places)
+    : LauncherRun(places) {}
 
 bool UnattendedLaunch::StartWith(const std::string& arguments, const char* currentFolder) {
   std::string expanded = arguments;
@@ -84,18 +73,6 @@ bool UnattendedLaunch::WaitForEnd(DWORD timeoutMs, DWORD* exitCode) {
     if (WaitForExit(20, exitCode)) return true;
     if (GetTickCount() - start > timeoutMs) return false;
   }
-}
-
-bool UnattendedLaunch::LogExists() const { return FileExists(LogFile()); }
-
-std::vector<std::string> UnattendedLaunch::LauncherLog() const {
-  std::vector<std::string> lines;
-  std::istringstream in(FileText(LogFile()));
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(IsTimeStamp(line) ? line.substr(kTimeStampLength) : line);
-  }
-  return lines;
 }
 
 std::string UnattendedLaunch::StartLine() const {

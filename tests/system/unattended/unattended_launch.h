@@ -56,11 +56,6 @@ class UnattendedLaunch : public end_to_end::LauncherRun {
   bool WaitForEnd(DWORD timeoutMs, DWORD* exitCode);
   const std::vector<std::string>& ShownWindows() const { return shown_; }
 
-  std::string LogFile() const { return WorkFile("launcher.log"); }
-  bool LogExists() const;
-  // The launcher's log lines without their time stamps ("step: text"); a
-  // line whose time stamp is malformed is kept whole, so it shows.
-  std::vector<std::string> LauncherLog() const;
   // The first line of an unattended run's log: the command line, cut where
   // the log cuts its lines.
   std::string StartLine() const;
