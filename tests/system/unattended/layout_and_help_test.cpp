@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "launcher/run/exit_codes.h"
+#include "launcher/outcome/exit_codes.h"
 #include "tests/support/case_name.h"
 #include "tests/system/end_to_end/root_tree.h"
 #include "tests/support/distribution_listing.h"
