@@ -128,4 +128,10 @@ ${launcher}/MirvoDst.manifest")
   # The dialog reads the manifest, so the manifest comes after the code.
   target_link_libraries(${target} PRIVATE mirvo_product_flags ${ARG_CODE} ${manifest_library}
                         mirvo_launcher_runtime)
+  # Sections at page boundaries of the file, so that the loader maps the
+  # embedded files from it (launcher/MirvoDst.ld says why, and how the
+  # sections are merged to keep the padding small).
+  target_link_options(${target} PRIVATE -Wl,--file-alignment,0x1000
+                      -Wl,-T,${launcher}/MirvoDst.ld)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${launcher}/MirvoDst.ld)
 endfunction()

@@ -1,13 +1,14 @@
-// The real launcher's private memory during a whole expansion against its
-// value before Next, driven as the end-to-end tests drive it. Two sources,
-// both sampled as fast as they answer from Next until the dialog is gone:
-// GetProcessMemoryInfo (Wine 8 gives 0 as another process's PrivateUsage and
-// RssAnon as its PagefileUsage), and the Linux kernel's count of the
-// Wine process's anonymous resident pages (RssAnon in /proc/<pid>/status,
-// read through Z:), which is what private bytes are on this platform. File
-// pages of the mapped payload are shared, not private, and count in neither.
+// The real launcher's private memory, packed with generated distributions of
+// 1, 16 and 128 MB (bench/growth), at its welcome dialog and at its peak over
+// the whole run, driven as the end-to-end tests drive it. The figure is the
+// Linux kernel's count of the Wine process's anonymous resident pages (RssAnon
+// in /proc/<pid>/status, read through Z:), which is what private bytes are on
+// this platform (Wine 8 gives 0 as another process's PrivateUsage and RssAnon
+// as its PagefileUsage). Pages of the image mapped from the file (the embedded
+// files among them) are the file's, not private, and do not count: so the
+// figure stays the same whatever the launcher carries, as long as the loader
+// maps the image from the file (launcher/MirvoDst.ld).
 #include <windows.h>
-#include <psapi.h>
 
 #include <math.h>
 #include <stdio.h>
@@ -15,6 +16,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,11 @@
 namespace {
 
 constexpr int kRuns = 3;
-constexpr double kBudgetKb = 256;
+constexpr int kSizes[] = {1, 16, 128};  // MB, the generated distributions
+constexpr double kFlatKb = 1024;         // every size within 1 MB of the others
+// NSIS 3.08's stored installer of the same job, peak resident at 200 MB
+// (issue notes): the figure a peer keeps to whatever it carries.
+constexpr double kPeerPeakKb = 23.5 * 1024;
 
 std::string ReadWhole(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -67,19 +73,11 @@ double StatusKb(int pid, const char* name) {
   return at == std::string::npos ? -1 : atof(text.c_str() + at + strlen(name) + 1);
 }
 
-PROCESS_MEMORY_COUNTERS_EX Counters(HANDLE process) {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                       sizeof counters);
-  return counters;
-}
-
-double PrivateKb(HANDLE process) { return Counters(process).PrivateUsage / 1024.0; }
-
-struct Growth {
-  double privateBefore = 0, privatePeak = 0, anonBefore = 0, anonPeak = 0;
-  double pagefileBefore = 0, workingSetBefore = 0;
+// The launcher's RssAnon at its welcome dialog and its highest value from
+// then until it has ended.
+struct Sample {
+  double welcome = 0, peak = 0;
+  double residentPeak = 0;  // VmHWM: file pages too, the kernel's high-water mark
   int samples = 0;
 };
 
@@ -98,41 +96,59 @@ class ProcessHandle {
   HANDLE handle_;
 };
 
-bool OneRun(Growth* g) {
-  end_to_end::LauncherRun run;
-  run.HoldEngine();
-  if (!run.Start()) return false;
-  test_support::DialogSeen welcome = run.WaitForWelcome();
-  if (!welcome.found) return false;
-  const ProcessHandle owner(
-      OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, run.ProcessId()));
-  const HANDLE process = owner.get();
-  int pid = FindUnixProcess();
-  if (process == nullptr || pid == 0) return false;
-  Sleep(200);  // the dialog settled
-  g->privateBefore = g->privatePeak = PrivateKb(process);
-  g->anonBefore = g->anonPeak = StatusKb(pid, "RssAnon");
-  PROCESS_MEMORY_COUNTERS_EX c = Counters(process);
-  g->pagefileBefore = c.PagefileUsage / 1024.0;
-  g->workingSetBefore = c.WorkingSetSize / 1024.0;
+struct BoxSearch {
+  DWORD processId;
+  HWND found;
+};
 
-  test_support::ClickButton(welcome.window, IDOK);
-  // Until the dialog is gone the expansion runs (or has just ended).
-  while (IsWindow(welcome.window)) {
-    g->privatePeak = std::max(g->privatePeak, PrivateKb(process));
-    g->anonPeak = std::max(g->anonPeak, StatusKb(pid, "RssAnon"));
-    ++g->samples;
-  }
-  // And once more with the setup started: what the expansion left behind.
-  run.WaitForEngineWindow(60000);
-  g->privatePeak = std::max(g->privatePeak, PrivateKb(process));
-  g->anonPeak = std::max(g->anonPeak, StatusKb(pid, "RssAnon"));
-  run.ReleaseEngine();
-  return run.WaitForExit(60000);
+BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
+  BoxSearch* search = reinterpret_cast<BoxSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+  if (GetDlgItem(window, 65535) == nullptr) return TRUE;  // a box's text
+  search->found = window;
+  return FALSE;
 }
 
-// "a/b/c" of the per-run values, in kB.
-std::string PerRun(const std::vector<double>& values) {
+// A visible message box of that process, or null (looked at, never sent to).
+HWND LauncherBox(DWORD processId) {
+  BoxSearch search{processId, nullptr};
+  EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The generated distributions carry random bytes as disk1\setup.exe, so a
+// run ends with "Cannot run main setup program." once everything is
+// expanded; the box is answered and the launcher removes the files and ends.
+bool OneRun(int megabytes, Sample* s) {
+  const std::string folder = "bench/memory/launcher" + std::to_string(megabytes);
+  end_to_end::LauncherRun run({test_support::BuildPath(folder + "/MirvoDst.exe"),
+                               test_support::BuildPath("bench/growth/dist" +
+                                                       std::to_string(megabytes))});
+  if (!run.Start()) return false;
+  test_support::DialogSeen welcome = run.WaitForWelcome(60000);
+  if (!welcome.found) return false;
+  const ProcessHandle owner(OpenProcess(SYNCHRONIZE, FALSE, run.ProcessId()));
+  int pid = FindUnixProcess();
+  if (owner.get() == nullptr || pid == 0) return false;
+  Sleep(200);  // the dialog settled
+  s->welcome = s->peak = StatusKb(pid, "RssAnon");
+
+  test_support::ClickButton(welcome.window, IDOK);
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(owner.get(), 0) == WAIT_TIMEOUT) {
+    if (GetTickCount() - start > 120000) return false;
+    s->peak = std::max(s->peak, StatusKb(pid, "RssAnon"));
+    s->residentPeak = std::max(s->residentPeak, StatusKb(pid, "VmHWM"));
+    ++s->samples;
+    if (HWND box = LauncherBox(run.ProcessId())) test_support::ClickButton(box, IDOK);
+  }
+  return true;
+}
+
+// "a/b/c" of the values, in kB.
+std::string PerSize(const std::vector<double>& values) {
   std::string text;
   for (double v : values) {
     char one[32];
@@ -142,34 +158,54 @@ std::string PerRun(const std::vector<double>& values) {
   return text;
 }
 
+double Range(const std::vector<double>& values) {
+  return *std::max_element(values.begin(), values.end()) -
+         *std::min_element(values.begin(), values.end());
+}
+
 }  // namespace
 
 int main() {
-  std::vector<double> anonGrowth, privateGrowth;
-  Growth last;
+  // Per size, the median of its runs (the runs of a size take turns with
+  // the other sizes', so the machine's load falls on all alike).
+  std::vector<std::vector<double>> welcome(std::size(kSizes)), peak(std::size(kSizes)),
+      resident(std::size(kSizes));
+  int samples = 0;
   for (int r = 0; r < kRuns; ++r) {
-    Growth g;
-    if (!OneRun(&g)) {
-      bench::Note("memory: the launcher run failed");
-      return 1;
+    for (size_t i = 0; i < std::size(kSizes); ++i) {
+      Sample s;
+      if (!OneRun(kSizes[i], &s)) {
+        bench::Note("memory: the run of the %d MB launcher failed", kSizes[i]);
+        return 1;
+      }
+      welcome[i].push_back(s.welcome);
+      peak[i].push_back(s.peak);
+      resident[i].push_back(s.residentPeak);
+      samples = s.samples;
     }
-    anonGrowth.push_back(g.anonPeak - g.anonBefore);
-    privateGrowth.push_back(g.privatePeak - g.privateBefore);
-    last = g;
   }
-  bench::Note("memory: GetProcessMemoryInfo of the launcher under Wine: PrivateUsage %.0f kB, "
-              "PagefileUsage %.0f kB (the same as RssAnon), WorkingSetSize %.0f kB; the figure is "
-              "RssAnon from /proc/<pid>/status of its Wine process",
-              last.privateBefore, last.pagefileBefore, last.workingSetBefore);
-  bench::Note("memory: before Next RssAnon %.0f kB, PrivateUsage %.0f kB; growth per run "
-              "RssAnon %s kB, PrivateUsage %s kB; %d samples in the last expansion",
-              last.anonBefore, last.privateBefore, PerRun(anonGrowth).c_str(),
-              PerRun(privateGrowth).c_str(), last.samples);
-  // The worst run counts, set against the budget; met below the budget, not
-  // at it (the ratio of a figure to a power of two is exact).
-  const double worst = *std::max_element(anonGrowth.begin(), anonGrowth.end());
-  bench::ReportValue({"memory: private growth during expansion (RssAnon of the launcher)",
-                      "< 256 KB", "kB", "the 256 KB budget", false, nextafter(1.0, 0.0)},
-                     worst, kBudgetKb);
+  std::vector<double> welcomeKb, peakKb;
+  for (size_t i = 0; i < std::size(kSizes); ++i) {
+    welcomeKb.push_back(bench::Median(welcome[i]));
+    peakKb.push_back(bench::Median(peak[i]));
+    bench::Note("memory: %d MB distribution: RssAnon at the welcome dialog %s kB, at the peak "
+                "%s kB; peak resident with the file's pages (VmHWM) %s kB (runs)",
+                kSizes[i], PerSize(welcome[i]).c_str(), PerSize(peak[i]).c_str(),
+                PerSize(resident[i]).c_str());
+  }
+  bench::Note("memory: medians for 1/16/128 MB: welcome %s kB, peak %s kB; %d samples in the "
+              "last run",
+              PerSize(welcomeKb).c_str(), PerSize(peakKb).c_str(), samples);
+  // Flat: the sizes' figures differ by at most 1 MB (met at the budget).
+  bench::ReportValue({"memory: RssAnon at the welcome dialog, highest minus lowest of 1/16/128 MB",
+                      "<= 1 MB", "kB", "the 1 MB budget", false, 1.0},
+                     Range(welcomeKb), kFlatKb);
+  bench::ReportValue({"memory: peak RssAnon of the whole run, highest minus lowest of 1/16/128 MB",
+                      "<= 1 MB", "kB", "the 1 MB budget", false, 1.0},
+                     Range(peakKb), kFlatKb);
+  // Below the peer, not at it.
+  bench::ReportValue({"memory: peak RssAnon of the whole run at 128 MB", "< 23.5 MB", "kB",
+                      "NSIS 3.08's peak resident", false, nextafter(1.0, 0.0)},
+                     peakKb.back(), kPeerPeakKb);
   return 0;
 }

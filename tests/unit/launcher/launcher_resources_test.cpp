@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <stddef.h>
+#include <string.h>
 
 #include <set>
 #include <string>
@@ -160,6 +162,51 @@ TEST_F(LauncherModule, ImportsOnlyLibrariesTheSystemTakesFromItsOwnFolder) {
       << "comctl32 is loaded at run time by its full system path";
   EXPECT_EQ(libraries.delayed, std::set<std::string>{})
       << "a delay-loaded library is searched for by name too";
+}
+
+// The loader maps a section from the file only where it lies at a page
+// boundary of it (Wine; Windows 98 and Me run such an image from the disk
+// cache). Otherwise it reads the section, the embedded files with it, into
+// private memory. The protections stay apart: no section is both written and
+// run, and the image may be moved (ASLR) and keeps its data from running (NX).
+TEST_F(LauncherModule, SectionsLieAtPageBoundariesOfTheFileWithTheirProtectionsApart) {
+  std::string file;
+  ASSERT_TRUE(ReadFileBytes(path_, &file));
+  ASSERT_GE(file.size(), sizeof(IMAGE_DOS_HEADER));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(file.data());
+  const size_t ntAt = static_cast<size_t>(dos->e_lfanew);
+  ASSERT_LE(ntAt + sizeof(IMAGE_NT_HEADERS32), file.size());
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(file.data() + ntAt);
+  const IMAGE_OPTIONAL_HEADER32& optional = nt->OptionalHeader;
+  EXPECT_EQ(optional.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+  EXPECT_EQ(optional.FileAlignment, 0x1000u);
+  EXPECT_EQ(optional.SectionAlignment, 0x1000u);
+  EXPECT_EQ(optional.MajorSubsystemVersion, 4) << "the 9x family and NT 4 start it";
+  EXPECT_EQ(optional.MinorSubsystemVersion, 0);
+  EXPECT_TRUE(optional.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+  EXPECT_TRUE(optional.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+
+  const size_t tableAt = ntAt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                         nt->FileHeader.SizeOfOptionalHeader;
+  const WORD count = nt->FileHeader.NumberOfSections;
+  ASSERT_LE(tableAt + count * sizeof(IMAGE_SECTION_HEADER), file.size());
+  bool resourcesSeen = false;
+  for (WORD i = 0; i < count; ++i) {
+    const auto* section =
+        reinterpret_cast<const IMAGE_SECTION_HEADER*>(file.data() + tableAt) + i;
+    const std::string name(reinterpret_cast<const char*>(section->Name),
+                           strnlen(reinterpret_cast<const char*>(section->Name), 8));
+    if (section->SizeOfRawData != 0)
+      EXPECT_EQ(section->PointerToRawData % 0x1000, 0u) << name << " is read, not mapped";
+    const DWORD flags = section->Characteristics;
+    EXPECT_FALSE((flags & IMAGE_SCN_MEM_WRITE) && (flags & IMAGE_SCN_MEM_EXECUTE))
+        << name << " is both writable and executable";
+    if (name == ".rsrc") {
+      resourcesSeen = true;
+      EXPECT_FALSE(flags & IMAGE_SCN_MEM_EXECUTE) << "the embedded files never run";
+    }
+  }
+  EXPECT_TRUE(resourcesSeen);
 }
 
 }  // namespace
