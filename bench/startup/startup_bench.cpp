@@ -1,20 +1,25 @@
 // Start-up time of the launcher: from its process start to its welcome
 // dialog shown, against a minimal program that shows the same dialog
 // template (startup_floor.cpp), taken in turn, with no other top-level window
-// of this session and with 200 of them (the launcher asks every top-level
-// window whether it is another launcher before it opens its dialog).
+// of this session and with 200 of them (the launcher looks at every top-level
+// window for another launcher's dialog before it opens its own).
 #include <windows.h>
+
+#include <stdio.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/support/bench_measure.h"
+#include "launcher/resource_ids.h"
+#include "launcher/run/run_state.h"
+#include "launcher/start/single_instance.h"
 #include "tests/support/launcher_texts.h"
 #include "tests/support/process_tools.h"
 
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 constexpr int kOtherWindows = 200;
 constexpr DWORD kShowTimeoutMs = 20000;
 
@@ -93,7 +98,9 @@ class OtherWindows {
   DWORD threadId_ = 0;
 };
 
-void Measure(const std::string& launcher, const std::string& floor, int otherWindows) {
+// goal: the highest ratio to the floor that meets it.
+void Measure(const std::string& launcher, const std::string& floor, int otherWindows,
+             double goal) {
   TimeToDialog(launcher);  // warm: the first start of a program loads what it needs
   TimeToDialog(floor);
   // In turn, as bench::Alternate does, but timing the start-up alone rather
@@ -106,12 +113,34 @@ void Measure(const std::string& launcher, const std::string& floor, int otherWin
   bench::Measure m;
   m.measure = "start-up to the welcome dialog, " + std::to_string(otherWindows) +
               " other top-level windows";
-  m.goal = "at most 1.5x the floor";
+  char goalText[48];
+  snprintf(goalText, sizeof goalText, "at most %.1fx the floor", goal);
+  m.goal = goalText;
   m.unit = "ms";
   m.anchor = "a program showing the same dialog template";
   m.atLeast = false;
-  m.limit = 1.5;
+  m.limit = goal;
   bench::Report(m, figure, anchor);
+}
+
+// The probe alone, in this process, among the other windows: as the launcher
+// asks (dialogs with the welcome caption) and as it asked before (every
+// window). Medians of a few calls, in ms.
+void NoteProbe(int otherWindows) {
+  const UINT message = RegisterWindowMessageA("MIRVOMSG_DST");
+  using launcher::kLauncherAnswer;
+  std::vector<double> dialogs, every;
+  for (int round = 0; round < 5; ++round) {
+    double start = bench::Now();
+    FindAnsweringWindowOf("#32770", MIRVO_WELCOME_CAPTION, message, 0, 0, kLauncherAnswer);
+    dialogs.push_back((bench::Now() - start) * 1000);
+    start = bench::Now();
+    FindAnsweringWindow(message, 0, 0, kLauncherAnswer);
+    every.push_back((bench::Now() - start) * 1000);
+  }
+  bench::Note("start-up: the probe with %d other top-level windows: %.3f ms asking the dialogs "
+              "with the welcome caption, %.3f ms asking every window",
+              otherWindows, bench::Median(dialogs), bench::Median(every));
 }
 
 }  // namespace
@@ -119,8 +148,11 @@ void Measure(const std::string& launcher, const std::string& floor, int otherWin
 int main() {
   const std::string launcher = test_support::BuildPath(test_support::kStandinLauncher);
   const std::string floor = test_support::ModuleFolder() + "\\startup_floor.exe";
-  Measure(launcher, floor, 0);
+  Measure(launcher, floor, 0, 1.5);
+  // The probe asks only dialogs with the welcome caption, so other windows
+  // add no more than reading their class.
   OtherWindows others(kOtherWindows);
-  Measure(launcher, floor, kOtherWindows);
+  NoteProbe(kOtherWindows);
+  Measure(launcher, floor, kOtherWindows, 1.1);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "launcher/start/start_guard.h"
 
+#include "launcher/resource_ids.h"
 #include "launcher/start/system_library.h"
 #include "launcher/start/single_instance.h"
 
@@ -10,6 +11,12 @@ namespace {
 // namespace of the logon session, which is also as far as the window probe
 // reaches (windows of the same desktop).
 constexpr const char kStartGuardName[] = "MirvoDstStartGuard";
+
+// Only a launcher's welcome dialog answers the probe: a window of the
+// system's dialog class with its caption. Other windows are not asked, so
+// neither their number nor their threads' speed holds up the start, and a
+// window of another kind that answers like a launcher is not believed.
+constexpr const char kDialogClass[] = "#32770";
 
 // How often a waiting launcher looks for the other one's dialog.
 constexpr DWORD kPollMs = 100;
@@ -30,7 +37,8 @@ void LetAnswerComeToTheFront() {
 
 bool AnotherLauncherAnswers(UINT probeMessage) {
   LetAnswerComeToTheFront();
-  return FindAnsweringWindow(probeMessage, 0, 0, launcher::kLauncherAnswer) != nullptr;
+  return FindAnsweringWindowOf(kDialogClass, MIRVO_WELCOME_CAPTION, probeMessage, 0, 0,
+                               launcher::kLauncherAnswer) != nullptr;
 }
 
 }  // namespace

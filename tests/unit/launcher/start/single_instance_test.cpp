@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "launcher/resource_ids.h"
 #include "launcher/start/single_instance.h"
 #include "launcher/start/start_guard.h"
 #include "tests/support/test_thread.h"
@@ -24,9 +25,9 @@ UINT ProbeMessage() {
 // a fixed value and counts how often it was asked.
 class AnsweringWindow {
  public:
-  explicit AnsweringWindow(LRESULT answer) : answer_(answer) {
+  explicit AnsweringWindow(LRESULT answer, const char* caption = "probe test") : answer_(answer) {
     static ATOM atom = Register();
-    window_ = CreateWindowExA(0, MAKEINTATOM(atom), "probe test", WS_POPUP, 0, 0, 10, 10, nullptr,
+    window_ = CreateWindowExA(0, MAKEINTATOM(atom), caption, WS_POPUP, 0, 0, 10, 10, nullptr,
                               nullptr, GetModuleHandleA(nullptr), this);
   }
   ~AnsweringWindow() { DestroyWindow(window_); }
@@ -64,6 +65,54 @@ class AnsweringWindow {
       return self->answer_;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  LRESULT answer_;
+  HWND window_ = nullptr;
+};
+
+// A hidden dialog (the system's dialog class, "#32770") with a caption of the
+// case's choice, made from a template in memory, that answers the probe
+// message with a fixed value as the launcher's welcome dialog answers its
+// own: through DWLP_MSGRESULT.
+class AnsweringDialog {
+ public:
+  explicit AnsweringDialog(LRESULT answer, const char* caption = MIRVO_WELCOME_CAPTION)
+      : answer_(answer) {
+    // DLGTEMPLATE, then no menu, the default class, the caption, no controls.
+    WORD words[96] = {};
+    auto* dialog = reinterpret_cast<DLGTEMPLATE*>(words);
+    dialog->style = WS_POPUP | WS_CAPTION;
+    dialog->cx = 40;
+    dialog->cy = 20;
+    WORD* at = words + sizeof(DLGTEMPLATE) / sizeof(WORD);
+    *at++ = 0;  // menu
+    *at++ = 0;  // class
+    MultiByteToWideChar(CP_ACP, 0, caption, -1, reinterpret_cast<WCHAR*>(at),
+                        static_cast<int>(words + 96 - at));
+    window_ = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialog, nullptr, Proc,
+                                         reinterpret_cast<LPARAM>(this));
+  }
+  ~AnsweringDialog() { DestroyWindow(window_); }
+  AnsweringDialog(const AnsweringDialog&) = delete;
+  AnsweringDialog& operator=(const AnsweringDialog&) = delete;
+
+  HWND Handle() const { return window_; }
+  int asked = 0;
+
+ private:
+  static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+      SetWindowLongPtrA(window, DWLP_USER, lParam);
+      return TRUE;
+    }
+    auto* self = reinterpret_cast<AnsweringDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+    if (self != nullptr && message == ProbeMessage()) {
+      ++self->asked;
+      SetWindowLongPtrA(window, DWLP_MSGRESULT, self->answer_);
+      return TRUE;
+    }
+    return FALSE;
   }
 
   LRESULT answer_;
@@ -297,7 +346,7 @@ TEST_F(StartGuardTest, AGuardLeftByALauncherThatEndedWithoutReleasingItIsFree) {
 }
 
 TEST_F(StartGuardTest, WaitForTurnWaitsUntilTheOtherLauncherReleasesIt) {
-  AnsweringWindow unrelated(kExpected + 1);
+  AnsweringDialog unrelated(kExpected + 1);
   OtherLauncher other;
   ASSERT_TRUE(other.Took());
   other.ReleaseSoon();
@@ -312,19 +361,60 @@ TEST_F(StartGuardTest, WaitForTurnWaitsUntilTheOtherLauncherReleasesIt) {
 TEST_F(StartGuardTest, WaitForTurnEndsWhenTheHoldersDialogAnswers) {
   OtherLauncher other;
   ASSERT_TRUE(other.Took());
-  AnsweringWindow dialog(kExpected);
+  AnsweringDialog dialog(kExpected);
   StartGuard guard;
   EXPECT_FALSE(guard.WaitForTurn(ProbeMessage()));
   EXPECT_EQ(dialog.asked, 1);
 }
 
 TEST_F(StartGuardTest, ADialogOfALauncherWithoutTheGuardStillAnswers) {
-  AnsweringWindow dialog(kExpected);
+  AnsweringDialog dialog(kExpected);
   StartGuard guard;
   EXPECT_FALSE(guard.WaitForTurn(ProbeMessage()));
   EXPECT_EQ(dialog.asked, 1);
   OtherLauncher next;
   EXPECT_TRUE(next.Took()) << "the guard is not kept by a launcher that ends";
+}
+
+// Only a dialog with the welcome dialog's caption can be a launcher. Any
+// other window that answers with the launcher's value (a program that
+// answers every message with what it was sent, a look-alike of another
+// class) is not even asked, let alone believed: the launcher opens its own
+// dialog.
+struct LookalikeCase {
+  const char* name;
+  bool dialog;  // of the system's dialog class; else a window of a class of its own
+  const char* caption;
+  bool believed;
+};
+
+const LookalikeCase kLookalikes[] = {
+    {"a dialog with the welcome dialog's caption", true, MIRVO_WELCOME_CAPTION, true},
+    {"a hidden window of another class with that caption", false, MIRVO_WELCOME_CAPTION, false},
+    {"a hidden window of another class and caption", false, "probe test", false},
+    {"a dialog with the launcher's box caption", true, "Velandrisca Installation", false},
+    {"a dialog whose caption only begins like the welcome dialog's", true,
+     MIRVO_WELCOME_CAPTION " (2)", false},
+    {"a dialog whose caption differs in letter case", true, "install velandrisca 1.4", false},
+};
+
+TEST_F(StartGuardTest, OnlyADialogWithTheWelcomeCaptionIsTakenForARunningLauncher) {
+  for (const LookalikeCase& c : kLookalikes) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<AnsweringWindow> window;
+    std::unique_ptr<AnsweringDialog> dialog;
+    if (c.dialog) {
+      dialog.reset(new AnsweringDialog(kExpected, c.caption));
+      ASSERT_NE(dialog->Handle(), nullptr);
+    } else {
+      window.reset(new AnsweringWindow(kExpected, c.caption));
+      ASSERT_NE(window->Handle(), nullptr);
+    }
+    StartGuard guard;
+    EXPECT_EQ(guard.WaitForTurn(ProbeMessage()), !c.believed);
+    EXPECT_EQ(dialog ? dialog->asked : window->asked, c.believed ? 1 : 0);
+    guard.Release();
+  }
 }
 
 }  // namespace
