@@ -344,11 +344,15 @@ TEST_P(TempRootClearingOfLinks, NeverWalksIntoALinkedFolder) {
     EXPECT_TRUE(remaining.count(path)) << c.name << ": " << path;
   std::string bytes;
   EXPECT_TRUE(ReadFileBytes(At("victim\\photo.jpg"), &bytes) && bytes == "photo") << c.name;
-  EXPECT_FALSE(remaining.count("~mirvo.tmp\\leftover.txt")) << c.name;
-  // Cleared exactly when nothing of the root is left. Wine's RemoveDirectoryA
-  // follows a host link and fails on the full folder behind it, so there
-  // the link stays and the root is reported as not cleared; Windows removes
-  // a junction or directory link itself.
+  // All or nothing: the leftover file beside the link goes exactly when the
+  // root goes.
+  if (std::string(c.link) != "~mirvo.tmp") {
+    EXPECT_EQ(remaining.count("~mirvo.tmp\\leftover.txt") == 0, cleared) << c.name;
+  }
+  // Cleared exactly when nothing of the root is left. Wine opens a host link
+  // only as what it points to, so there the link cannot be removed as itself:
+  // it stays, and the root is reported as not cleared; Windows removes a
+  // junction or directory link itself.
   EXPECT_EQ(cleared, !FolderExists(root_)) << c.name;
   printf("[ measured ] %s: %s\n", c.name, cleared ? "link removed, root cleared"
                                                   : "link left, root not cleared");

@@ -1,0 +1,370 @@
+// The clearing of a leftover root against roots planted as any user who made
+// the folder first could plant them: names the platform rewrites on the way
+// (a trailing dot or blank, look-alike characters that an ANSI listing
+// converts), links of the host, a tree deeper than MAX_PATH. Each root lies
+// beside a victim tree whose every name, attribute and byte is compared
+// afterwards; a root that is not cleared must be left exactly as planted.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/temp_root/clearing.h"
+#include "tests/support/case_name.h"
+#include "tests/support/expected_family.h"
+#include "tests/support/held_open.h"
+#include "tests/support/host_link.h"
+#include "tests/support/temp_folder.h"
+
+namespace clearing_tests {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  WCHAR wide[MAX_PATH];
+  return MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH) ? wide : L"";
+}
+
+std::string Narrow(const std::wstring& text) {
+  char narrow[4 * MAX_PATH];
+  return WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr,
+                             nullptr)
+             ? narrow
+             : "?";
+}
+
+// A whole path as the platform takes it, every part as it is spelt.
+std::wstring Long(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+// What a tree holds: each entry below it by its relative name, with its
+// attributes and, for a file, its bytes. A link is listed, never entered.
+struct EntrySeen {
+  DWORD attributes;
+  std::string bytes;
+  bool operator==(const EntrySeen& other) const {
+    return attributes == other.attributes && bytes == other.bytes;
+  }
+};
+using TreeSeen = std::map<std::wstring, EntrySeen>;
+
+std::string BytesOf(const std::wstring& path) {
+  HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<unreadable>";
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+void SeeTree(const std::wstring& folder, const std::wstring& relative, TreeSeen& seen) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Long(folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring below = relative.empty() ? name : relative + L"\\" + name;
+    const std::wstring path = folder + L"\\" + name;
+    EntrySeen& entry = seen[below];
+    entry.attributes = found.dwFileAttributes;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      SeeTree(path, below, seen);
+    } else {
+      entry.bytes = BytesOf(path);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+TreeSeen TreeOf(const std::wstring& folder) {
+  TreeSeen seen;
+  SeeTree(folder, L"", seen);
+  return seen;
+}
+
+std::string Describe(const TreeSeen& tree) {
+  std::string text;
+  for (const auto& [name, entry] : tree) {
+    char attributes[16];
+    snprintf(attributes, sizeof attributes, " 0x%lx", entry.attributes);
+    text += "  " + Narrow(name) + attributes + " \"" + entry.bytes + "\"\n";
+  }
+  return text.empty() ? "  (nothing)\n" : text;
+}
+
+// The test's own removal of what it planted, by \\?\ paths so that odd names
+// go as themselves; the links are gone before it runs.
+void RemoveWideTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Long(folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = Long(folder + L"\\" + name);
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveWideTree(folder + L"\\" + name);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  SetFileAttributesW(Long(folder).c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(Long(folder).c_str());
+}
+
+// --- The planted roots -----------------------------------------------------------
+
+// Builds a leftover root below the test folder, its names given wide and
+// made through \\?\ paths, as any program could make them.
+class Planter {
+ public:
+  Planter(const std::string& base, std::vector<std::unique_ptr<test_support::HostLink>>& links)
+      : base_(base), root_(Wide(base) + L"\\~mirvo.tmp"), links_(links) {}
+
+  const std::wstring& Root() const { return root_; }
+  std::wstring Victim() const { return Wide(base_) + L"\\victim"; }
+
+  void Folder(const std::wstring& relative) {
+    EXPECT_TRUE(CreateDirectoryW(Long(root_ + L"\\" + relative).c_str(), nullptr))
+        << Narrow(relative);
+  }
+  void File(const std::wstring& relative, const std::string& bytes = "leftover") {
+    HANDLE file = CreateFileW(Long(root_ + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << Narrow(relative);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  // relative (a plain name) made a host link to victimRelative ("" = the
+  // victim folder itself).
+  void LinkToVictim(const std::string& relative, const std::string& victimRelative) {
+    const std::string target = base_ + "\\victim" + (victimRelative.empty() ? "" : "\\") +
+                               victimRelative;
+    links_.push_back(
+        std::make_unique<test_support::HostLink>(base_ + "\\~mirvo.tmp\\" + relative, target));
+    EXPECT_TRUE(links_.back()->Made()) << relative;
+  }
+  void ReleaseHeld() { held_.reset(); }
+  void HoldOpenInVictim(const std::string& relative) {
+    held_ = std::make_unique<test_support::HeldOpen>(base_ + "\\victim\\" + relative);
+    EXPECT_TRUE(held_->Held());
+  }
+
+ private:
+  std::string base_;
+  std::wstring root_;
+  std::vector<std::unique_ptr<test_support::HostLink>>& links_;
+  std::unique_ptr<test_support::HeldOpen> held_;
+};
+
+// What a row's root comes to on one family.
+enum class Expect {
+  kGone,         // cleared: nothing of the root is left
+  kWhole,        // not cleared ("remains", never "in use"), and nothing of it removed
+  kGoneOrWhole,  // a link in it: gone where the platform can open a link as
+                 // itself, whole where it cannot (Wine's host links)
+  kNotOnThisFamily,
+};
+
+struct ClearingCase {
+  const char* name;
+  void (*plant)(Planter&);
+  Expect nt;
+  Expect nineX;
+  const char* whyNotOnNineX;  // for kNotOnThisFamily
+};
+
+// An ordinary name of the root, so that a root left whole is told from one
+// that lost its first entry.
+void Leftover(Planter& p) { p.File(L"leftover.txt"); }
+
+const ClearingCase kCases[] = {
+    {"a folder a. beside a link a to the victim",
+     [](Planter& p) {
+       p.Folder(L"a.");
+       p.File(L"a.\\inner.txt");
+       p.LinkToVictim("a", "");
+       Leftover(p);
+     },
+     Expect::kGoneOrWhole, Expect::kWhole},
+    {"a folder a and a blank beside a link a to the victim",
+     [](Planter& p) {
+       p.Folder(L"a ");
+       p.File(L"a \\inner.txt");
+       p.LinkToVictim("a", "");
+       Leftover(p);
+     },
+     Expect::kGoneOrWhole, Expect::kWhole},
+    {"a file link to a read-only file of the victim",
+     [](Planter& p) {
+       Leftover(p);
+       p.LinkToVictim("setup.ini", "readonly.txt");
+     },
+     Expect::kGoneOrWhole, Expect::kNotOnThisFamily,
+     "the family has no links, and Wine's host link to a file reaches its ANSI calls as the "
+     "file itself (attributes 0x21), which nothing on that family can tell from one"},
+    {"a link to an empty folder of the victim",
+     [](Planter& p) {
+       Leftover(p);
+       p.LinkToVictim("disk1", "empty");
+     },
+     Expect::kGoneOrWhole, Expect::kWhole},
+    {"disk1 a link to the victim where a file is open",
+     [](Planter& p) {
+       Leftover(p);
+       p.LinkToVictim("disk1", "");
+       p.HoldOpenInVictim("photo.jpg");
+     },
+     Expect::kGoneOrWhole, Expect::kWhole},
+    {"a folder a and a full-width dot beside a link a to the victim",
+     [](Planter& p) {
+       p.Folder(L"a\xFF0E");
+       p.File(L"a\xFF0E\\inner.txt");
+       p.LinkToVictim("a", "");
+       Leftover(p);
+     },
+     Expect::kGoneOrWhole, Expect::kWhole},
+    {"a folder of a full-width a beside a link a to the victim",
+     [](Planter& p) {
+       p.Folder(L"\xFF41");
+       p.File(L"\xFF41\\inner.txt");
+       p.LinkToVictim("a", "");
+       Leftover(p);
+     },
+     Expect::kGoneOrWhole, Expect::kWhole},
+    {"a file x.",
+     [](Planter& p) {
+       p.File(L"x.");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+    {"a file x and a blank",
+     [](Planter& p) {
+       p.File(L"x ");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+    {"a file of a full-width dot",
+     [](Planter& p) {
+       p.File(L"\xFF0E");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+    {"a folder d and a blank",
+     [](Planter& p) {
+       p.Folder(L"d ");
+       p.File(L"d \\inner.txt");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+    {"a folder of three dots",
+     [](Planter& p) {
+       p.Folder(L"...");
+       p.File(L"...\\inner.txt");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+    {"a tree deeper than MAX_PATH",
+     [](Planter& p) {
+       std::wstring folder;
+       for (int level = 0; level < 14; ++level) {
+         folder += (level == 0 ? L"" : L"\\") + std::wstring(L"deeper-than-max-path-") +
+                   static_cast<WCHAR>(L'a' + level);
+         p.Folder(folder);
+       }
+       p.File(folder + L"\\bottom.txt");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+};
+
+// A failing row names itself.
+void PrintTo(const ClearingCase& c, std::ostream* out) { *out << c.name; }
+
+class ClearingOfPlantedRoots : public testing::TestWithParam<ClearingCase> {
+ protected:
+  void SetUp() override {
+    // The victim: files, a read-only one, a folder below and an empty one.
+    const std::wstring victim = planter_.Victim();
+    ASSERT_TRUE(CreateDirectoryW(victim.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((victim + L"\\inner").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((victim + L"\\empty").c_str(), nullptr));
+    ASSERT_TRUE(test_support::WriteFileBytes(base_.Join("victim\\photo.jpg"), "photo"));
+    ASSERT_TRUE(test_support::WriteFileBytes(base_.Join("victim\\inner\\album.txt"), "album"));
+    ASSERT_TRUE(test_support::WriteFileBytes(base_.Join("victim\\readonly.txt"), "read-only"));
+    ASSERT_TRUE(SetFileAttributesA(base_.Join("victim\\readonly.txt").c_str(),
+                                   FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CreateDirectoryW(planter_.Root().c_str(), nullptr));
+  }
+  void TearDown() override {
+    planter_.ReleaseHeld();
+    links_.clear();
+    RemoveWideTree(planter_.Root());
+    RemoveWideTree(planter_.Victim());
+  }
+
+  test_support::TempFolder base_;
+  std::vector<std::unique_ptr<test_support::HostLink>> links_;
+  Planter planter_{base_.Path(), links_};
+};
+
+TEST_P(ClearingOfPlantedRoots, LeavesTheVictimAsItWasAndTheRootGoneOrWhole) {
+  const ClearingCase& c = GetParam();
+  const Expect expect = test_support::ReportsNineX() ? c.nineX : c.nt;
+  if (expect == Expect::kNotOnThisFamily) GTEST_SKIP() << c.whyNotOnNineX;
+  ASSERT_NO_FATAL_FAILURE(c.plant(planter_));
+  const TreeSeen victimBefore = TreeOf(planter_.Victim());
+  const TreeSeen rootBefore = TreeOf(planter_.Root());
+  ASSERT_EQ(victimBefore.size(), 5u) << Describe(victimBefore);
+
+  const ClearOutcome outcome = ClearTempRoot(base_.Join("~mirvo.tmp").c_str());
+
+  const TreeSeen victimAfter = TreeOf(planter_.Victim());
+  EXPECT_EQ(victimAfter, victimBefore) << c.name << "\nbefore:\n"
+                                       << Describe(victimBefore) << "after:\n"
+                                       << Describe(victimAfter);
+  const bool rootLeft =
+      GetFileAttributesW(Long(planter_.Root()).c_str()) != INVALID_FILE_ATTRIBUTES;
+  const TreeSeen rootAfter = TreeOf(planter_.Root());
+  const bool gone = outcome == ClearOutcome::kCleared && !rootLeft;
+  const bool whole = outcome == ClearOutcome::kRemains && rootAfter == rootBefore;
+  switch (expect) {
+    case Expect::kGone:
+      EXPECT_TRUE(gone) << c.name << ": outcome " << static_cast<int>(outcome) << ", left:\n"
+                        << Describe(rootAfter);
+      break;
+    case Expect::kWhole:
+      EXPECT_TRUE(whole) << c.name << ": outcome " << static_cast<int>(outcome) << ", before:\n"
+                         << Describe(rootBefore) << "after:\n"
+                         << Describe(rootAfter);
+      break;
+    case Expect::kGoneOrWhole:
+      EXPECT_TRUE(gone || whole) << c.name << ": outcome " << static_cast<int>(outcome)
+                                 << ", before:\n"
+                                 << Describe(rootBefore) << "after:\n"
+                                 << Describe(rootAfter);
+      printf("[ measured ] %s: %s\n", c.name,
+             gone ? "the link removed as itself, the root cleared"
+                  : "the link cannot be opened as itself: the root left whole");
+      break;
+    case Expect::kNotOnThisFamily:
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClearingOfPlantedRoots, testing::ValuesIn(kCases),
+                         test_support::CaseName());
+
+}  // namespace
+}  // namespace clearing_tests
