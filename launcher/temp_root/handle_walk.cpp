@@ -118,6 +118,15 @@ ClearOutcome HandleWalk::Clear(const WCHAR* rootPath) {
   longPath[2] = L'?';
   for (size_t i = 0; i <= rootLength; ++i) longPath[4 + i] = rootPath[i];
 
+  // A file is a user's own: it stays, however it is held, and is never opened.
+  const DWORD listed = calls_.getAttributesW(longPath);
+  if (listed == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? ClearOutcome::kCleared
+               : ClearOutcome::kRemains;
+  }
+  if (!IsFolder(listed)) return ClearOutcome::kRemains;
   OwnedHandle root(calls_.createFileW(
       longPath, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | DELETE |
                     READ_CONTROL | SYNCHRONIZE,

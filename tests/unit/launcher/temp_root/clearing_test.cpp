@@ -13,12 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <winternl.h>
+
 #include "launcher/temp_root/clearing.h"
 #include "tests/support/case_name.h"
 #include "tests/support/expected_family.h"
 #include "tests/support/held_open.h"
 #include "tests/support/host_link.h"
+#include "tests/support/looked_up_call.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_thread.h"
 
 namespace clearing_tests {
 namespace {
@@ -364,6 +368,267 @@ TEST_P(ClearingOfPlantedRoots, LeavesTheVictimAsItWasAndTheRootGoneOrWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClearingOfPlantedRoots, testing::ValuesIn(kCases),
+                         test_support::CaseName());
+
+// --- A folder swapped for a link while the clearing runs --------------------------
+
+// A thread of its own that, on the signal, renames the root's folder d away
+// and puts a link d to the victim in its place, while the thread that gave
+// the signal waits.
+class Swapper {
+ public:
+  Swapper(const std::string& base) : base_(base), thread_(Run, this) {}
+  ~Swapper() {
+    go_.Set();
+    thread_.Wait(30000);
+    if (linked_) test_support::RemoveHostLink(base_ + "\\~mirvo.tmp\\d");
+  }
+  Swapper(const Swapper&) = delete;
+  Swapper& operator=(const Swapper&) = delete;
+
+  // Returns once the swap was made or refused.
+  void SwapNow() {
+    if (asked_) return;
+    asked_ = true;
+    go_.Set();
+    done_.Wait(30000);
+  }
+  bool Asked() const { return asked_; }
+  bool Moved() const { return moved_; }
+  bool Linked() const { return linked_; }
+  DWORD MoveError() const { return moveError_; }
+
+ private:
+  static DWORD WINAPI Run(void* parameter) {
+    auto* self = static_cast<Swapper*>(parameter);
+    self->go_.Wait(INFINITE);
+    if (self->asked_) {
+      const std::wstring base = Wide(self->base_);
+      self->moved_ = MoveFileW(Long(base + L"\\~mirvo.tmp\\d").c_str(),
+                               Long(base + L"\\d-moved").c_str()) != FALSE;
+      self->moveError_ = self->moved_ ? 0 : GetLastError();
+      if (self->moved_) {
+        self->linked_ = test_support::MakeHostLink(self->base_ + "\\~mirvo.tmp\\d",
+                                                   self->base_ + "\\victim");
+      }
+    }
+    self->done_.Set();
+    return 0;
+  }
+
+  const std::string base_;
+  test_support::ManualEvent go_;
+  test_support::ManualEvent done_;
+  volatile bool asked_ = false;
+  bool moved_ = false;
+  bool linked_ = false;
+  DWORD moveError_ = 0;
+  test_support::OwnThread thread_;  // last: everything it reads is there first
+};
+
+// The signal is the clearing's own: its touch (an open, or a deletion by
+// name) of a chosen file of the root, counted, seen through the calls it
+// looks up at run time.
+struct SwapSignal {
+  const wchar_t* file;  // the last part of the name touched
+  int touch;            // which touch gives the signal (1 = the first)
+  int touches = 0;
+  Swapper* swapper = nullptr;
+  test_support::LookedUpCall* ntCreateFile = nullptr;
+  test_support::LookedUpCall* createFileW = nullptr;
+  test_support::LookedUpCall* deleteFileW = nullptr;
+
+  void Touched(const WCHAR* name, size_t length) {
+    size_t start = length;
+    while (start > 0 && name[start - 1] != L'\\') --start;
+    if (std::wstring(name + start, length - start) == file && ++touches == touch) {
+      swapper->SwapNow();
+    }
+  }
+};
+SwapSignal* signal_ = nullptr;
+
+NTSTATUS NTAPI TouchingNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES object,
+                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER size, ULONG attributes,
+                                    ULONG sharing, ULONG disposition, ULONG options, PVOID ea,
+                                    ULONG eaLength) {
+  if (object != nullptr && object->ObjectName != nullptr) {
+    signal_->Touched(object->ObjectName->Buffer, object->ObjectName->Length / sizeof(WCHAR));
+  }
+  return signal_->ntCreateFile->Platform<decltype(&TouchingNtCreateFile)>()(
+      handle, access, object, io, size, attributes, sharing, disposition, options, ea, eaLength);
+}
+
+HANDLE WINAPI TouchingCreateFileW(LPCWSTR path, DWORD access, DWORD sharing,
+                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                  HANDLE model) {
+  signal_->Touched(path, lstrlenW(path));
+  return signal_->createFileW->Platform<decltype(&CreateFileW)>()(path, access, sharing, security,
+                                                                  disposition, flags, model);
+}
+
+BOOL WINAPI TouchingDeleteFileW(LPCWSTR path) {
+  signal_->Touched(path, lstrlenW(path));
+  return signal_->deleteFileW->Platform<decltype(&DeleteFileW)>()(path);
+}
+
+struct SwapCase {
+  const char* name;
+  const wchar_t* signalFile;
+  int touch;
+  bool heldThen;  // d is held open at the signal: the swap must be refused
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.name; }
+
+// c.txt lists before d (Wine lists a folder in name order), and e.txt is d's.
+const SwapCase kSwapCases[] = {
+    {"swapped after the removal listed the root, before it reached d", L"c.txt", 2, false},
+    {"swapped after the survey listed the root, before it reached d", L"c.txt", 1, false},
+    {"swapped while d is walked", L"e.txt", 1, true},
+};
+
+class ClearingWhileSwapped : public testing::TestWithParam<SwapCase> {
+ protected:
+  void TearDown() override {
+    RemoveWideTree(Wide(base_.Join("~mirvo.tmp")));
+    RemoveWideTree(Wide(base_.Join("d-moved")));
+    RemoveWideTree(Wide(base_.Join("victim")));
+  }
+  test_support::TempFolder base_;
+};
+
+TEST_P(ClearingWhileSwapped, NeverWalksTheLinkPutInTheFoldersPlace) {
+  const SwapCase& c = GetParam();
+  if (test_support::ReportsNineX()) {
+    GTEST_SKIP() << "the family has no links to put in a folder's place";
+  }
+  using test_support::WriteFileBytes;
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("victim").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("victim\\photo.jpg"), "photo"));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("victim\\readonly.txt"), "read-only"));
+  ASSERT_TRUE(SetFileAttributesA(base_.Join("victim\\readonly.txt").c_str(),
+                                 FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("~mirvo.tmp").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("~mirvo.tmp\\c.txt"), "leftover"));
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("~mirvo.tmp\\d").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("~mirvo.tmp\\d\\e.txt"), "leftover"));
+  const TreeSeen victimBefore = TreeOf(Wide(base_.Join("victim")));
+
+  ClearOutcome outcome;
+  bool asked, moved, linked;
+  DWORD moveError;
+  {
+    Swapper swapper(base_.Path());
+    SwapSignal signal{c.signalFile, c.touch};
+    signal.swapper = &swapper;
+    signal_ = &signal;
+    test_support::LookedUpCall ntCreateFile("ntdll.dll", "NtCreateFile",
+                                            reinterpret_cast<const void*>(&TouchingNtCreateFile));
+    test_support::LookedUpCall createFileW("kernel32.dll", "CreateFileW",
+                                           reinterpret_cast<const void*>(&TouchingCreateFileW));
+    test_support::LookedUpCall deleteFileW("kernel32.dll", "DeleteFileW",
+                                           reinterpret_cast<const void*>(&TouchingDeleteFileW));
+    signal.ntCreateFile = &ntCreateFile;
+    signal.createFileW = &createFileW;
+    signal.deleteFileW = &deleteFileW;
+
+    outcome = ClearTempRoot(base_.Join("~mirvo.tmp").c_str());
+
+    asked = swapper.Asked();
+    moved = swapper.Moved();
+    linked = swapper.Linked();
+    moveError = swapper.MoveError();
+    signal_ = nullptr;
+    // The link goes with the swapper, before anything is compared or removed.
+  }
+
+  ASSERT_TRUE(asked) << c.name << ": the clearing never touched the signal's file";
+  const TreeSeen victimAfter = TreeOf(Wide(base_.Join("victim")));
+  EXPECT_EQ(victimAfter, victimBefore) << c.name << "\nbefore:\n"
+                                       << Describe(victimBefore) << "after:\n"
+                                       << Describe(victimAfter);
+  EXPECT_NE(outcome, ClearOutcome::kInUse) << c.name;
+  if (c.heldThen) {
+    EXPECT_FALSE(moved) << c.name << ": a folder being walked was renamed away";
+  } else {
+    EXPECT_TRUE(moved && linked) << c.name << ": the swap could not be made (error " << moveError
+                                 << ")";
+  }
+  printf("[ measured ] %s: swap %s, clearing outcome %d\n", c.name,
+         moved ? (linked ? "made" : "half made (no link)") : "refused", static_cast<int>(outcome));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClearingWhileSwapped, testing::ValuesIn(kSwapCases),
+                         test_support::CaseName());
+
+// --- A root made by another user -------------------------------------------------
+
+// SIDs as their bytes: another user (S-1-5-21-1-2-3-1001), Administrators,
+// SYSTEM, and Everyone (the owner a file system that keeps none gives).
+alignas(DWORD) const BYTE kAnotherUser[] = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 1, 0, 0, 0,
+                                            2, 0, 0, 0, 3, 0, 0, 0, 0xe9, 3, 0, 0};
+alignas(DWORD) const BYTE kAdministrators[] = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 2, 0, 0};
+alignas(DWORD) const BYTE kSystem[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+alignas(DWORD) const BYTE kEveryone[] = {1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+
+const BYTE* ownerGiven_ = nullptr;
+
+// Wine reads every owner back as the running user: the owner the clearing
+// reads from the root's descriptor is given by the test.
+BOOL WINAPI GivenOwner(PSECURITY_DESCRIPTOR, PSID* owner, LPBOOL defaulted) {
+  *owner = const_cast<BYTE*>(ownerGiven_);
+  *defaulted = FALSE;
+  return TRUE;
+}
+
+struct OwnerCase {
+  const char* name;
+  const BYTE* owner;
+  bool cleared;  // on the NT family; the 9x family keeps no owners and clears every one
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* out) { *out << c.name; }
+
+const OwnerCase kOwnerCases[] = {
+    {"another user", kAnotherUser, false},
+    {"the Administrators group", kAdministrators, true},
+    {"the system", kSystem, true},
+    {"Everyone, as a file system without owners gives", kEveryone, true},
+    {"no owner at all", nullptr, true},
+};
+
+class ClearingByOwner : public testing::TestWithParam<OwnerCase> {
+ protected:
+  test_support::TempFolder base_;
+};
+
+TEST_P(ClearingByOwner, LeavesARootOfAnotherUserWhole) {
+  const OwnerCase& c = GetParam();
+  using test_support::WriteFileBytes;
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("~mirvo.tmp").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("~mirvo.tmp\\disk1").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("~mirvo.tmp\\disk1\\SETUP.INI"), "planted"));
+  const TreeSeen before = TreeOf(Wide(base_.Join("~mirvo.tmp")));
+
+  ownerGiven_ = c.owner;
+  ClearOutcome outcome;
+  {
+    test_support::LookedUpCall owner("advapi32.dll", "GetSecurityDescriptorOwner",
+                                     reinterpret_cast<const void*>(&GivenOwner));
+    outcome = ClearTempRoot(base_.Join("~mirvo.tmp").c_str());
+  }
+
+  if (c.cleared || test_support::ReportsNineX()) {
+    EXPECT_EQ(outcome, ClearOutcome::kCleared) << c.name;
+    EXPECT_FALSE(test_support::FolderExists(base_.Join("~mirvo.tmp"))) << c.name;
+  } else {
+    EXPECT_EQ(outcome, ClearOutcome::kMadeByAnotherUser) << c.name;
+    EXPECT_EQ(TreeOf(Wide(base_.Join("~mirvo.tmp"))), before) << c.name << ": nothing removed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClearingByOwner, testing::ValuesIn(kOwnerCases),
                          test_support::CaseName());
 
 }  // namespace
