@@ -86,7 +86,8 @@ bool FindsListed(const char* path, const WIN32_FIND_DATAA& listed) {
   HANDLE search = FindFirstFileA(path, &found);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
-  return lstrcmpA(found.cFileName, listed.cFileName) == 0 &&
+  // A link found in the place of what was listed is not what was listed.
+  return !IsLink(found.dwFileAttributes) && lstrcmpA(found.cFileName, listed.cFileName) == 0 &&
          lstrcmpA(found.cAlternateFileName, listed.cAlternateFileName) == 0 &&
          IsFolder(found.dwFileAttributes) == IsFolder(listed.dwFileAttributes);
 }
