@@ -73,8 +73,10 @@ int InteractiveMode::Ask(HWND owner, const LauncherQuestion& question) {
   return dialog_ != nullptr && dialog_->cancelled ? IDCANCEL : answer;
 }
 
-void InteractiveMode::ShowError(HWND owner, LauncherError error) {
-  MessageBoxA(owner, ErrorRow(error).text, kLauncherCaption, MB_OK | MB_ICONERROR);
+void InteractiveMode::ShowError(HWND owner, LauncherError error, const char* detail) {
+  char text[kErrorTextSize];
+  FormatErrorText(error, detail, text, sizeof text);
+  MessageBoxA(owner, text, kLauncherCaption, MB_OK | MB_ICONERROR);
 }
 
 void InteractiveMode::ExpansionStarts() {

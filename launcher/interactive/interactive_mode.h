@@ -21,7 +21,7 @@ class InteractiveMode final : public RunMode {
   int FilesStep(RunState& state, LauncherError* late) override;
   int Ask(HWND owner, const LauncherQuestion& question) override;
   // A box owned by owner (may be null) with the error's text and icon.
-  void ShowError(HWND owner, LauncherError error) override;
+  void ShowError(HWND owner, LauncherError error, const char* detail = nullptr) override;
   void ExpansionStarts() override;
   BOOL Progress(ExpandProgress* progress) override;
   void ExpansionEnds() override;

@@ -20,10 +20,11 @@ enum LauncherExitCode : int {
   kExitSetupFailed = 13,          // the setup ran to its end and reported a failure (its code)
   kExitLayoutNotEmpty = 14,       // /EXTRACT: the folder exists and holds something
   kExitLayoutNoRoom = 15,         // /EXTRACT: the folder's drive has no room for the files
+  kExitRootOfAnotherUser = 16,    // the temporary folder left from before is another user's
 };
 
 // The highest code, for the lists of every code.
-constexpr int kLastExitCode = kExitLayoutNoRoom;
+constexpr int kLastExitCode = kExitRootOfAnotherUser;
 
 // A few words for the log's last line.
 inline const char* ExitCodeMeaning(int code) {
@@ -43,6 +44,7 @@ inline const char* ExitCodeMeaning(int code) {
     case kExitSetupFailed: return "the setup reported a failure";
     case kExitLayoutNotEmpty: return "the layout folder is not empty";
     case kExitLayoutNoRoom: return "the layout folder's drive has no room";
+    case kExitRootOfAnotherUser: return "the temporary folder was made by another user";
     case kExitOtherError: return "launcher error";
     default: return "launcher error";
   }

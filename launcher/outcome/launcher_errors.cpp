@@ -1,5 +1,6 @@
 #include "launcher/outcome/launcher_errors.h"
 
+#include "common/bounded_text.h"
 #include "launcher/outcome/messages.h"
 
 namespace {
@@ -13,6 +14,8 @@ constexpr LauncherErrorRow kErrors[] = {
      "a file of the temporary root left from before is in use (a setup may still run from it)"},
     {LauncherError::kRootRemains, kTextCannotCreateTempDir, kExitTempUnwritable,
      "the temporary root left from before cannot be removed"},
+    {LauncherError::kRootOfAnotherUser, kTextRootOfAnotherUser, kExitRootOfAnotherUser,
+     "the temporary root left from before belongs to another user; nothing of it is removed"},
     {LauncherError::kRootNotCreated, kTextCannotCreateTempDir, kExitTempUnwritable, nullptr},
     {LauncherError::kFolderNotCreated, kTextCannotCreateTempDir, kExitTempUnwritable, nullptr},
     {LauncherError::kResourceNotFound, kTextCannotFindResource, kExitDamagedPayload, nullptr},
@@ -46,4 +49,10 @@ static_assert(EveryErrorHasItsRow(),
 
 const LauncherErrorRow& ErrorRow(LauncherError error) {
   return kErrors[static_cast<int>(error)];
+}
+
+bool FormatErrorText(LauncherError error, const char* detail, char* out, size_t size) {
+  const char* text = ErrorRow(error).text;
+  if (text == nullptr) return false;
+  return BoundedFormat(out, size, text, detail != nullptr ? detail : "");
 }

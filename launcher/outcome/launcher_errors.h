@@ -3,6 +3,8 @@
 // it did what it was asked), and one table gives each its message box text
 // and the exit code of an unattended run; a box, a log line and a code all
 // come from the value, never from comparing texts.
+#include <stddef.h>
+
 #include "launcher/outcome/exit_codes.h"
 
 enum class LauncherError : int {
@@ -12,6 +14,7 @@ enum class LauncherError : int {
   kRootClaimedElsewhere,  // another launcher's claim: its setup may run from there
   kRootInUse,             // a file of a leftover root is open (a setup still runs)
   kRootRemains,           // something of a leftover root cannot be removed
+  kRootOfAnotherUser,     // a leftover root made by another user (NT family): left whole
   kRootNotCreated,        // the root folder cannot be made
   kFolderNotCreated,      // a folder of the tree cannot be made
   // An embedded file.
@@ -42,3 +45,10 @@ struct LauncherErrorRow {
 };
 
 const LauncherErrorRow& ErrorRow(LauncherError error);
+
+// Room for the longest text with the longest detail (a path).
+constexpr size_t kErrorTextSize = 512;
+
+// The error's text into out[size], a "%s" in it (the temporary folder it
+// names) replaced by detail. False when it had to be cut, or there is none.
+bool FormatErrorText(LauncherError error, const char* detail, char* out, size_t size);

@@ -6,6 +6,8 @@
 constexpr const char kLauncherCaption[] = "Velandrisca Installation";
 
 constexpr const char kTextCannotCreateTempDir[] = "Cannot create temporary directory.";
+// "%s": the temporary folder, X:\~mirvo.tmp.
+constexpr const char kTextRootOfAnotherUser[] = "The temporary folder %s was made by another user.";
 constexpr const char kTextCannotFindResource[] =
     "Cannot find binary resource.\r\nInstallation file may be corrupted.";
 constexpr const char kTextCannotSizeResource[] =

@@ -31,12 +31,16 @@ int Finish(const RunState& state, int code) {
 // logged (why first, where the text alone does not tell, so that the error
 // line stays the last before the exit line), shown the mode's way, and its
 // exit code given. An interruption shows nothing: it was asked for.
-int Report(const RunState& state, RunMode& mode, HWND owner, LauncherError error) {
+// detail: what the text names (the temporary folder), or null.
+int Report(const RunState& state, RunMode& mode, HWND owner, LauncherError error,
+           const char* detail = nullptr) {
   const LauncherErrorRow& row = ErrorRow(error);
   if (row.text != nullptr) {
     if (row.why != nullptr) state.log.Write("expand", row.why);
-    state.log.Write("error", row.text);
-    mode.ShowError(owner, error);
+    char text[kErrorTextSize];
+    FormatErrorText(error, detail, text, sizeof text);
+    state.log.Write("error", text);
+    mode.ShowError(owner, error, detail);
   }
   return row.exitCode;
 }
@@ -72,10 +76,12 @@ int ChooseDrive(const RunState& state, RunMode& mode, HWND owner) {
 }
 
 // What an expansion ended with: kExitDone with its counts logged (and the
-// folder, for a layout), or the code of the error that stopped it, reported.
+// folder, for a layout), or the code of the error that stopped it, reported
+// (with the temporary root its text may name).
 int ExpansionOutcome(const RunState& state, RunMode& mode, HWND owner, LauncherError error,
-                     const ExpandProgress& progress, const char* layoutFolder) {
-  if (error != LauncherError::kNone) return Report(state, mode, owner, error);
+                     const ExpandProgress& progress, const char* layoutFolder,
+                     const char* tempRoot = nullptr) {
+  if (error != LauncherError::kNone) return Report(state, mode, owner, error, tempRoot);
   char text[kLogLineSize];
   BoundedFormat(text, sizeof text, "%u files, %u bytes written%s%s", progress.filesDone,
                 progress.bytesDone, layoutFolder != nullptr ? " into " : "",
@@ -183,7 +189,7 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
   if (ready) {
     error = ExpandTree(state.root.top, tempRoot, state.module, ModeProgress, &mode, &progress);
   }
-  const int code = ExpansionOutcome(state, mode, owner, error, progress, nullptr);
+  const int code = ExpansionOutcome(state, mode, owner, error, progress, nullptr, tempRoot);
   if (ready && error != LauncherError::kNone) RemoveTree(state.root.top, tempRoot);
   mode.ExpansionEnds();
   if (code == kExitDone) state.root.tempDrive = drive;

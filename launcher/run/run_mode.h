@@ -33,8 +33,9 @@ class RunMode {
   virtual int FilesStep(RunState& state, LauncherError* late) = 0;
   // The answer to a question; owner may be null.
   virtual int Ask(HWND owner, const LauncherQuestion& question) = 0;
-  // Shows an error the run has logged already (one with a text).
-  virtual void ShowError(HWND owner, LauncherError error) = 0;
+  // Shows an error the run has logged already (one with a text; detail is
+  // what its text names, FormatErrorText).
+  virtual void ShowError(HWND owner, LauncherError error, const char* detail = nullptr) = 0;
   // The expansion begins, and goes on while Progress returns TRUE.
   virtual void ExpansionStarts() = 0;
   virtual BOOL Progress(ExpandProgress* progress) = 0;

@@ -8,8 +8,13 @@
 namespace {
 
 LauncherError ClearingError(ClearOutcome outcome) {
-  return outcome == ClearOutcome::kInUse ? LauncherError::kRootInUse
-                                         : LauncherError::kRootRemains;
+  switch (outcome) {
+    case ClearOutcome::kCleared: return LauncherError::kNone;
+    case ClearOutcome::kInUse: return LauncherError::kRootInUse;
+    case ClearOutcome::kMadeByAnotherUser: return LauncherError::kRootOfAnotherUser;
+    case ClearOutcome::kRemains: break;
+  }
+  return LauncherError::kRootRemains;
 }
 
 }  // namespace

@@ -7,6 +7,6 @@
 // kNone once the root of `drive` (0 = A:) is ours and empty. With nothing
 // written (and nothing removed either): kRootClaimedElsewhere when another
 // launcher holds the root, kRootInUse when a file of an old root is in use,
-// kRootRemains when something of it would stay, kRootNotCreated when the root
-// cannot be created.
+// kRootOfAnotherUser when another user made the old root, kRootRemains when
+// something of it would stay, kRootNotCreated when the root cannot be created.
 LauncherError PrepareTempRoot(int drive);

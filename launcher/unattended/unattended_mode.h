@@ -24,7 +24,7 @@ class UnattendedMode final : public RunMode {
   int FilesStep(RunState& state, LauncherError* late) override;
   int Ask(HWND owner, const LauncherQuestion& question) override;
   // Nothing is shown: the run has logged it, and the exit code tells it.
-  void ShowError(HWND, LauncherError) override {}
+  void ShowError(HWND, LauncherError, const char* = nullptr) override {}
   void ExpansionStarts() override {}
   BOOL Progress(ExpandProgress* progress) override;
   void ExpansionEnds() override {}

@@ -35,6 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{LauncherError::kRootClaimedElsewhere, "Cannot create temporary directory.", 3},
         ErrorCase{LauncherError::kRootInUse, "Cannot create temporary directory.", 3},
         ErrorCase{LauncherError::kRootRemains, "Cannot create temporary directory.", 6},
+        ErrorCase{LauncherError::kRootOfAnotherUser,
+                  "The temporary folder %s was made by another user.", 16},
         ErrorCase{LauncherError::kRootNotCreated, "Cannot create temporary directory.", 6},
         ErrorCase{LauncherError::kFolderNotCreated, "Cannot create temporary directory.", 6},
         ErrorCase{LauncherError::kResourceNotFound,
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The drive of the layout folder has no room for the distribution.", 15}));
 
 TEST(ErrorTable, HasOneRowPerErrorAndTheTestAboveCoversEveryOne) {
-  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 19);
+  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 20);
 }
 
 // Every exit code with the number the README's table gives it, written out
@@ -96,9 +98,22 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"OtherError", kExitOtherError, 12},
                     ExitCase{"SetupFailed", kExitSetupFailed, 13},
                     ExitCase{"LayoutNotEmpty", kExitLayoutNotEmpty, 14},
-                    ExitCase{"LayoutNoRoom", kExitLayoutNoRoom, 15}),
+                    ExitCase{"LayoutNoRoom", kExitLayoutNoRoom, 15},
+                    ExitCase{"RootOfAnotherUser", kExitRootOfAnotherUser, 16}),
     test_support::CaseName());
 
-TEST(ExitCodes, TheLastIsTheTablesLast) { EXPECT_EQ(kLastExitCode, 15); }
+TEST(ExitCodes, TheLastIsTheTablesLast) { EXPECT_EQ(kLastExitCode, 16); }
+
+// A text that names the temporary folder names the one the run chose; the
+// others stand as they are, whatever detail comes with them.
+TEST(ErrorText, NamesTheTemporaryFolderWhereItsTextDoes) {
+  char text[kErrorTextSize];
+  ASSERT_TRUE(FormatErrorText(LauncherError::kRootOfAnotherUser, "D:\\~mirvo.tmp", text,
+                              sizeof text));
+  EXPECT_STREQ(text, "The temporary folder D:\\~mirvo.tmp was made by another user.");
+  ASSERT_TRUE(FormatErrorText(LauncherError::kRootRemains, "D:\\~mirvo.tmp", text, sizeof text));
+  EXPECT_STREQ(text, "Cannot create temporary directory.");
+  EXPECT_FALSE(FormatErrorText(LauncherError::kNone, nullptr, text, sizeof text));
+}
 
 }  // namespace
