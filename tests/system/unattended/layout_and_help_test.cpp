@@ -189,9 +189,10 @@ TEST(Help, TheBoxListsEveryExitCodeWithItsMeaning) {
   ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
   EXPECT_EQ(exitCode, kDone);
 
-  static_assert(kLastExitCode == kLayoutNoRoom, "a new exit code: add it to the tests' list");
+  static_assert(kLastExitCode == kRootOfAnotherUser,
+                "a new exit code: add it to the tests' list");
   std::vector<std::string> expected;
-  for (int code = kDone; code <= kLayoutNoRoom; ++code)
+  for (int code = kDone; code <= kRootOfAnotherUser; ++code)
     expected.push_back(std::to_string(code) + "\t" + ExitCodeMeaning(code));
   EXPECT_EQ(listed, expected) << box.text;
 }

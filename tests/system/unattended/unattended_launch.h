@@ -28,6 +28,7 @@ enum : DWORD {
   kSetupFailed = 13,
   kLayoutNotEmpty = 14,
   kLayoutNoRoom = 15,
+  kRootOfAnotherUser = 16,
 };
 
 // Launchers whose payload fails the expansion: one file's bytes changed (its
