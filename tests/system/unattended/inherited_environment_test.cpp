@@ -153,5 +153,55 @@ TEST(WhatTheSetupInherits, AnInteractiveLaunchersSetupShowsItsBoxesWhateverTheLa
   EXPECT_EQ(FileText(inheritedLog), "") << "nothing logged for nobody";
 }
 
+// A layout's setup run by hand, with MIRVO_UNATTENDED in the environment as
+// something other than 1 (a deployment script's own variable, a "0" meant as
+// "no"): somebody is there, and the extension's box is shown.
+struct ByHandCase {
+  const char* name;
+  const char* unattended;
+};
+
+class SetupFromALayoutByHand : public testing::TestWithParam<ByHandCase> {};
+
+TEST_P(SetupFromALayoutByHand, ShowsTheExtensionsBoxesUnlessTheVariableIsOne) {
+  const ByHandCase& c = GetParam();
+  UnattendedLaunch run;
+  const std::string layout = run.WorkFile("share");
+  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\""));
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(kSetupTimeout, &exitCode));
+  ASSERT_EQ(exitCode, kDone);
+
+  const std::string folder = run.InstallFolder();
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, "Software\\Zorvane Software\\Velandrisca\\1.1",
+                           "Version", "1.1"));
+  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
+                           "Path", folder));
+  const std::string log = run.WorkFile("deploy.log");
+  run.SetVariable("MIRVO_UNATTENDED", c.unattended);
+  run.SetVariable("MIRVO_LOG", log.c_str());
+  ChildProcess setup;
+  const bool started = setup.Start("\"" + layout + "\\disk1\\setup.exe\"");
+  run.SetVariable("MIRVO_UNATTENDED", nullptr);
+  run.SetVariable("MIRVO_LOG", nullptr);
+  ASSERT_TRUE(started);
+
+  DialogSeen notice = WaitForDialog(kExtensionCaption, kSetupTimeout);
+  ASSERT_TRUE(notice.found) << "the extension showed no box";
+  EXPECT_EQ(notice.text.rfind("Setup detected previous installation of Velandrisca 1.1", 0), 0u)
+      << notice.text;
+  ClickButton(notice.window, IDOK);
+  ASSERT_TRUE(run.WaitForLogLine("engine: finished", kSetupTimeout));
+  EXPECT_EQ(run.LogLinesStartingWith("engine: exit code"),
+            std::vector<std::string>{"engine: exit code 0"});
+  EXPECT_EQ(FileText(log), "") << "nothing logged for nobody";
+}
+
+INSTANTIATE_TEST_SUITE_P(Variable, SetupFromALayoutByHand,
+                         testing::Values(ByHandCase{"Zero", "0"}, ByHandCase{"Yes", "yes"}),
+                         test_support::CaseName());
+
 }  // namespace
 }  // namespace unattended
