@@ -1,51 +1,80 @@
 #pragma once
 // The process exit codes of an unattended run (MirvoDst.exe /S), the one
-// place where their numbers are fixed. An interactive run always ends with 0.
-// Deployment tools read these numbers: never renumber one, only add.
+// place where their numbers, names and meanings are fixed: the enumeration,
+// the last code, the log's exit line and the /? list all come from the list
+// below. An interactive run always ends with 0.
+// Deployment tools read these numbers: never renumber one, only add (at the
+// end, with the README's table).
+
+// row(code, name, meaning): the code's number, its name (kExit<name>) and the
+// few words of the log's exit line and of the /? list.
+#define MIRVO_LAUNCHER_EXIT_CODES(row)                                                 \
+  /* the setup ran, its engine ended, the files are removed */                         \
+  row(0, Done, "done")                                                                 \
+  /* unknown switch, a switch given twice or without its value */                      \
+  row(1, BadCommandLine, "command line not understood")                                \
+  /* the /LOG file cannot be opened for appending */                                   \
+  row(2, LogUnwritable, "log cannot be written")                                       \
+  /* another launcher is starting or shows its dialog, or its setup runs */            \
+  row(3, AnotherLauncher, "another launcher is running")                               \
+  /* no fixed drive has room for the temporary files */                                \
+  row(4, NoDriveWithRoom, "no drive with room")                                        \
+  /* an embedded file is missing or damaged */                                         \
+  row(5, DamagedPayload, "embedded file missing or damaged")                           \
+  /* a temporary folder or file cannot be created or written */                        \
+  row(6, TempUnwritable, "temporary file or folder cannot be written")                 \
+  /* the text after -- does not fit setup.exe's command line */                        \
+  row(7, SetupArgumentsTooLong, "setup arguments too long")                            \
+  /* disk1\setup.exe cannot be started */                                              \
+  row(8, SetupNotStarted, "setup cannot start")                                        \
+  /* no engine window within 20 s, or its process not watchable */                     \
+  row(9, EngineNotFound, "engine window not found")                                    \
+  /* WM_QUIT, WM_CLOSE or WM_ENDSESSION before the setup started */                    \
+  row(10, Interrupted, "interrupted")                                                  \
+  /* the distributive tree cannot be built */                                          \
+  row(11, OutOfMemory, "out of memory")                                                \
+  /* any other error the launcher reports (its text is logged) */                      \
+  row(12, OtherError, "launcher error")                                                \
+  /* the setup ran to its end and reported a failure (its code) */                     \
+  row(13, SetupFailed, "the setup reported a failure")                                 \
+  /* /EXTRACT: the folder exists and holds something */                                \
+  row(14, LayoutNotEmpty, "the layout folder is not empty")                            \
+  /* /EXTRACT: the folder's drive has no room for the files */                         \
+  row(15, LayoutNoRoom, "the layout folder's drive has no room")                       \
+  /* the temporary folder left from before is another user's */                        \
+  row(16, RootOfAnotherUser, "the temporary folder was made by another user")
 
 enum LauncherExitCode : int {
-  kExitDone = 0,                  // the setup ran, its engine ended, the files are removed
-  kExitBadCommandLine = 1,        // unknown switch, a switch given twice or without its value
-  kExitLogUnwritable = 2,         // the /LOG file cannot be opened for appending
-  kExitAnotherLauncher = 3,       // another launcher is starting or shows its dialog
-  kExitNoDriveWithRoom = 4,       // no fixed drive has room for the temporary files
-  kExitDamagedPayload = 5,        // an embedded file is missing or damaged
-  kExitTempUnwritable = 6,        // a temporary folder or file cannot be created or written
-  kExitSetupArgumentsTooLong = 7, // the text after -- does not fit setup.exe's command line
-  kExitSetupNotStarted = 8,       // disk1\setup.exe cannot be started
-  kExitEngineNotFound = 9,        // no engine window within 20 s, or its process not watchable
-  kExitInterrupted = 10,          // WM_QUIT, WM_CLOSE or WM_ENDSESSION before the setup started
-  kExitOutOfMemory = 11,          // the distributive tree cannot be built
-  kExitOtherError = 12,           // any other error the launcher reports (its text is logged)
-  kExitSetupFailed = 13,          // the setup ran to its end and reported a failure (its code)
-  kExitLayoutNotEmpty = 14,       // /EXTRACT: the folder exists and holds something
-  kExitLayoutNoRoom = 15,         // /EXTRACT: the folder's drive has no room for the files
-  kExitRootOfAnotherUser = 16,    // the temporary folder left from before is another user's
+#define MIRVO_EXIT_CODE_CONSTANT(code, name, meaning) kExit##name = code,
+  MIRVO_LAUNCHER_EXIT_CODES(MIRVO_EXIT_CODE_CONSTANT)
+#undef MIRVO_EXIT_CODE_CONSTANT
+};
+
+struct ExitCodeRow {
+  int code;
+  const char* name;     // as in kExit<name>
+  const char* meaning;  // the log's exit line and the /? list
+};
+
+constexpr ExitCodeRow kExitCodes[] = {
+#define MIRVO_EXIT_CODE_ROW(code, name, meaning) {code, #name, meaning},
+    MIRVO_LAUNCHER_EXIT_CODES(MIRVO_EXIT_CODE_ROW)
+#undef MIRVO_EXIT_CODE_ROW
 };
 
 // The highest code, for the lists of every code.
-constexpr int kLastExitCode = kExitRootOfAnotherUser;
+constexpr int kLastExitCode = static_cast<int>(sizeof kExitCodes / sizeof kExitCodes[0]) - 1;
 
-// A few words for the log's last line.
-inline const char* ExitCodeMeaning(int code) {
-  switch (code) {
-    case kExitDone: return "done";
-    case kExitBadCommandLine: return "command line not understood";
-    case kExitLogUnwritable: return "log cannot be written";
-    case kExitAnotherLauncher: return "another launcher is running";
-    case kExitNoDriveWithRoom: return "no drive with room";
-    case kExitDamagedPayload: return "embedded file missing or damaged";
-    case kExitTempUnwritable: return "temporary file or folder cannot be written";
-    case kExitSetupArgumentsTooLong: return "setup arguments too long";
-    case kExitSetupNotStarted: return "setup cannot start";
-    case kExitEngineNotFound: return "engine window not found";
-    case kExitInterrupted: return "interrupted";
-    case kExitOutOfMemory: return "out of memory";
-    case kExitSetupFailed: return "the setup reported a failure";
-    case kExitLayoutNotEmpty: return "the layout folder is not empty";
-    case kExitLayoutNoRoom: return "the layout folder's drive has no room";
-    case kExitRootOfAnotherUser: return "the temporary folder was made by another user";
-    case kExitOtherError: return "launcher error";
-    default: return "launcher error";
-  }
+constexpr bool ExitCodesRunFromZeroWithoutAGap() {
+  for (int i = 0; i <= kLastExitCode; ++i)
+    if (kExitCodes[i].code != i) return false;
+  return true;
+}
+static_assert(ExitCodesRunFromZeroWithoutAGap(), "row i of the exit codes is code i");
+
+// A few words for the log's last line; a code outside the table is the
+// launcher's own error.
+constexpr const char* ExitCodeMeaning(int code) {
+  return code >= 0 && code <= kLastExitCode ? kExitCodes[code].meaning
+                                            : kExitCodes[kExitOtherError].meaning;
 }

@@ -7,29 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/exit_codes.h"
 #include "tests/system/end_to_end/launcher_run.h"
 
 namespace unattended {
 
-// The exit codes the launcher documents (launcher/outcome/exit_codes.h), written
-// out here so that a renumbering there fails these tests.
-enum : DWORD {
-  kDone = 0,
-  kBadCommandLine = 1,
-  kLogUnwritable = 2,
-  kAnotherLauncher = 3,
-  kNoDriveWithRoom = 4,
-  kDamagedPayload = 5,
-  kTempUnwritable = 6,
-  kSetupArgumentsTooLong = 7,
-  kSetupNotStarted = 8,
-  kEngineNotFound = 9,
-  kInterrupted = 10,
-  kSetupFailed = 13,
-  kLayoutNotEmpty = 14,
-  kLayoutNoRoom = 15,
-  kRootOfAnotherUser = 16,
-};
+// The exit codes as the README documents them.
+using namespace test_support::exit_codes;
 
 // Launchers whose payload fails the expansion: one file's bytes changed (its
 // checksum fails in disk2, after disk1 is written), and one file not carried

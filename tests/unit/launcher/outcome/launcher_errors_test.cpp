@@ -2,11 +2,19 @@
 // numbers of the exit codes.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "launcher/outcome/exit_codes.h"
 #include "launcher/outcome/launcher_errors.h"
 #include "tests/support/case_name.h"
+#include "tests/support/exit_codes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
+
+using namespace test_support::exit_codes;
 
 // Each error with its box text, byte for byte, and the exit code the
 // README's table gives it, written out here so that a change of either in the
@@ -27,82 +35,109 @@ TEST_P(ErrorTable, GivesTheErrorItsTextAndItsExitCode) {
   EXPECT_EQ(row.exitCode, GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, ErrorTable,
-    testing::Values(
-        ErrorCase{LauncherError::kNone, nullptr, 0},
-        ErrorCase{LauncherError::kInterrupted, nullptr, 10},
-        ErrorCase{LauncherError::kRootClaimedElsewhere, "Cannot create temporary directory.", 3},
-        ErrorCase{LauncherError::kRootInUse, "Cannot create temporary directory.", 3},
-        ErrorCase{LauncherError::kRootRemains, "Cannot create temporary directory.", 6},
-        ErrorCase{LauncherError::kRootOfAnotherUser,
-                  "The temporary folder %s was made by another user.", 16},
-        ErrorCase{LauncherError::kRootNotCreated, "Cannot create temporary directory.", 6},
-        ErrorCase{LauncherError::kFolderNotCreated, "Cannot create temporary directory.", 6},
-        ErrorCase{LauncherError::kResourceNotFound,
-                  "Cannot find binary resource.\r\nInstallation file may be corrupted.", 5},
-        ErrorCase{LauncherError::kResourceNotSized,
-                  "Cannot obtain size of binary resource.\r\nInstallation file may be corrupted.",
-                  5},
-        ErrorCase{LauncherError::kResourceWrongSize,
-                  "Size of binary resource is incorrect.\r\nInstallation file may be corrupted.",
-                  5},
-        ErrorCase{LauncherError::kResourceNotLoaded,
-                  "Cannot load binary resource.\r\nInstallation file may be corrupted.", 5},
-        ErrorCase{LauncherError::kResourceNotLocked,
-                  "Cannot lock binary resource.\r\nInstallation file may be corrupted.", 5},
-        ErrorCase{LauncherError::kChecksumIncorrect,
-                  "Checksum is incorrect.\r\nInstallation file may be corrupted.", 5},
-        ErrorCase{LauncherError::kFileNotCreated, "Cannot create temporary file.", 6},
-        ErrorCase{LauncherError::kFileNotWritten, "Cannot write temporary file.", 6},
-        ErrorCase{LauncherError::kDialogNotOpened,
-                  "Cannot open installation dialog box.\r\nFile may be corrupted.", 12},
-        ErrorCase{LauncherError::kSetupNotStarted, "Cannot run main setup program.", 8},
-        ErrorCase{LauncherError::kLayoutNotEmpty,
-                  "The layout folder exists and is not empty; nothing is written into it.", 14},
-        ErrorCase{LauncherError::kLayoutNoRoom,
-                  "The drive of the layout folder has no room for the distribution.", 15}));
-
-TEST(ErrorTable, HasOneRowPerErrorAndTheTestAboveCoversEveryOne) {
-  EXPECT_EQ(static_cast<int>(LauncherError::kCount), 20);
-}
-
-// Every exit code with the number the README's table gives it, written out
-// here: a renumbered or doubled code fails its row.
-struct ExitCase {
-  const char* name;
-  int code;
-  int number;
+const ErrorCase kErrorCases[] = {
+    {LauncherError::kNone, nullptr, kDone},
+    {LauncherError::kInterrupted, nullptr, kInterrupted},
+    {LauncherError::kRootClaimedElsewhere, "Cannot create temporary directory.", kAnotherLauncher},
+    {LauncherError::kRootInUse, "Cannot create temporary directory.", kAnotherLauncher},
+    {LauncherError::kRootRemains, "Cannot create temporary directory.", kTempUnwritable},
+    {LauncherError::kRootOfAnotherUser,
+     "The temporary folder %s was made by another user.",
+     kRootOfAnotherUser},
+    {LauncherError::kRootNotCreated, "Cannot create temporary directory.", kTempUnwritable},
+    {LauncherError::kFolderNotCreated, "Cannot create temporary directory.", kTempUnwritable},
+    {LauncherError::kResourceNotFound,
+     "Cannot find binary resource.\r\nInstallation file may be corrupted.",
+     kDamagedPayload},
+    {LauncherError::kResourceNotSized,
+     "Cannot obtain size of binary resource.\r\nInstallation file may be corrupted.",
+     kDamagedPayload},
+    {LauncherError::kResourceWrongSize,
+     "Size of binary resource is incorrect.\r\nInstallation file may be corrupted.",
+     kDamagedPayload},
+    {LauncherError::kResourceNotLoaded,
+     "Cannot load binary resource.\r\nInstallation file may be corrupted.",
+     kDamagedPayload},
+    {LauncherError::kResourceNotLocked,
+     "Cannot lock binary resource.\r\nInstallation file may be corrupted.",
+     kDamagedPayload},
+    {LauncherError::kChecksumIncorrect,
+     "Checksum is incorrect.\r\nInstallation file may be corrupted.",
+     kDamagedPayload},
+    {LauncherError::kFileNotCreated, "Cannot create temporary file.", kTempUnwritable},
+    {LauncherError::kFileNotWritten, "Cannot write temporary file.", kTempUnwritable},
+    {LauncherError::kDialogNotOpened,
+     "Cannot open installation dialog box.\r\nFile may be corrupted.",
+     kOtherError},
+    {LauncherError::kSetupNotStarted, "Cannot run main setup program.", kSetupNotStarted},
+    {LauncherError::kLayoutNotEmpty,
+     "The layout folder exists and is not empty; nothing is written into it.",
+     kLayoutNotEmpty},
+    {LauncherError::kLayoutNoRoom,
+     "The drive of the layout folder has no room for the distribution.",
+     kLayoutNoRoom},
 };
 
-class ExitCodes : public testing::TestWithParam<ExitCase> {};
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorTable, testing::ValuesIn(kErrorCases));
 
-TEST_P(ExitCodes, HaveTheNumbersOfTheTable) {
-  EXPECT_EQ(GetParam().code, GetParam().number) << ExitCodeMeaning(GetParam().code);
+TEST(ErrorTable, EveryErrorOfTheEnumerationHasItsCaseAbove) {
+  for (int value = 0; value < static_cast<int>(LauncherError::kCount); ++value) {
+    bool covered = false;
+    for (const ErrorCase& c : kErrorCases) covered = covered || static_cast<int>(c.error) == value;
+    EXPECT_TRUE(covered) << "no case for the error of value " << value;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExitCodes,
-    testing::Values(ExitCase{"Done", kExitDone, 0},
-                    ExitCase{"BadCommandLine", kExitBadCommandLine, 1},
-                    ExitCase{"LogUnwritable", kExitLogUnwritable, 2},
-                    ExitCase{"AnotherLauncher", kExitAnotherLauncher, 3},
-                    ExitCase{"NoDriveWithRoom", kExitNoDriveWithRoom, 4},
-                    ExitCase{"DamagedPayload", kExitDamagedPayload, 5},
-                    ExitCase{"TempUnwritable", kExitTempUnwritable, 6},
-                    ExitCase{"SetupArgumentsTooLong", kExitSetupArgumentsTooLong, 7},
-                    ExitCase{"SetupNotStarted", kExitSetupNotStarted, 8},
-                    ExitCase{"EngineNotFound", kExitEngineNotFound, 9},
-                    ExitCase{"Interrupted", kExitInterrupted, 10},
-                    ExitCase{"OutOfMemory", kExitOutOfMemory, 11},
-                    ExitCase{"OtherError", kExitOtherError, 12},
-                    ExitCase{"SetupFailed", kExitSetupFailed, 13},
-                    ExitCase{"LayoutNotEmpty", kExitLayoutNotEmpty, 14},
-                    ExitCase{"LayoutNoRoom", kExitLayoutNoRoom, 15},
-                    ExitCase{"RootOfAnotherUser", kExitRootOfAnotherUser, 16}),
-    test_support::CaseName());
+// The launcher's table of exit codes, row by row, against the codes the tests
+// expect (tests/support/exit_codes.h): the same numbers under the same names,
+// in the same order, none missing and none more.
+TEST(ExitCodes, AreTheCodesTheTestsExpect) {
+  std::vector<std::string> launcher, expected;
+  for (const ExitCodeRow& row : kExitCodes)
+    launcher.push_back(std::to_string(row.code) + " " + row.name);
+  for (const test_support::NamedExitCode& code : test_support::kNamedExitCodes)
+    expected.push_back(std::to_string(code.code) + " " + code.name);
+  EXPECT_EQ(launcher, expected);
+  EXPECT_EQ(kLastExitCode, static_cast<int>(test_support::exit_codes::kRootOfAnotherUser));
+}
 
-TEST(ExitCodes, TheLastIsTheTablesLast) { EXPECT_EQ(kLastExitCode, 16); }
+// The numbers in the README's table of exit codes, in its order: the rows
+// between its heading row and the first line that is not a row.
+std::vector<int> ReadmeExitCodes() {
+  std::string path = std::string("Z:") + MIRVO_SOURCE_DIR + "/README.md";
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  std::string text;
+  std::vector<int> codes;
+  if (!test_support::ReadFileBytes(path, &text)) return codes;
+  std::istringstream lines(text);
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("| Exit code |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable) continue;
+    if (line.rfind("|---", 0) == 0) continue;
+    if (line.rfind("| ", 0) != 0) break;
+    codes.push_back(atoi(line.c_str() + 2));
+  }
+  return codes;
+}
+
+TEST(ExitCodes, AreTheRowsOfTheReadmesTable) {
+  std::vector<int> launcher;
+  for (const ExitCodeRow& row : kExitCodes) launcher.push_back(row.code);
+  EXPECT_EQ(ReadmeExitCodes(), launcher);
+}
+
+TEST(ExitCodes, GiveTheLogItsMeaningAndAnUnknownCodeTheLaunchersError) {
+  EXPECT_STREQ(ExitCodeMeaning(kExitDone), "done");
+  EXPECT_STREQ(ExitCodeMeaning(kExitLayoutNoRoom), "the layout folder's drive has no room");
+  EXPECT_STREQ(ExitCodeMeaning(kLastExitCode + 1), "launcher error");
+  EXPECT_STREQ(ExitCodeMeaning(-1), "launcher error");
+}
 
 // A text that names the temporary folder names the one the run chose; the
 // others stand as they are, whatever detail comes with them.
