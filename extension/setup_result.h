@@ -11,7 +11,7 @@
 // nothing is written: the boxes told the person already.
 #include <windows.h>
 
-constexpr const char kResultVariable[] = "MIRVO_RESULT";
+#include "common/setup_environment.h"
 
 // The line for a stop because the application is running.
 void ReportApplicationRunning();

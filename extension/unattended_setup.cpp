@@ -1,6 +1,7 @@
 #include "extension/unattended_setup.h"
 
 #include "common/bounded_text.h"
+#include "common/setup_environment.h"
 #include "common/step_log.h"
 #include "extension/setup_extension.h"
 
@@ -25,12 +26,12 @@ const char* AnswerName(int answer) {
 
 bool NobodyThere() {
   char value[4];
-  return ReadVariable("MIRVO_UNATTENDED", value, sizeof value) && lstrcmpA(value, "1") == 0;
+  return ReadVariable(kUnattendedVariable, value, sizeof value) && lstrcmpA(value, "1") == 0;
 }
 
 void LogDecision(const char* text) {
   char path[MAX_PATH];
-  if (!ReadVariable("MIRVO_LOG", path, sizeof path)) return;
+  if (!ReadVariable(kLogVariable, path, sizeof path)) return;
   StepLog log;
   if (log.Open(path)) log.Write("extension", text);
 }

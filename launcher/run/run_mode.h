@@ -8,16 +8,12 @@
 // The steps themselves are written once, in launcher/run/launcher_run.cpp.
 #include <windows.h>
 
+#include "common/setup_environment.h"
 #include "launcher/outcome/launcher_errors.h"
 #include "launcher/outcome/messages.h"
 #include "launcher/payload/expand_tree.h"
 
 struct RunState;
-
-// What the setup inherits of the mode: MIRVO_UNATTENDED=1 when nobody is
-// there, and MIRVO_LOG, the /LOG file's full path, for its own decisions.
-constexpr const char kUnattendedVariable[] = "MIRVO_UNATTENDED";
-constexpr const char kLogVariable[] = "MIRVO_LOG";
 
 class RunMode {
  public:

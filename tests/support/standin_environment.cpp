@@ -4,16 +4,18 @@
 
 #include <sstream>
 
+#include "common/setup_environment.h"
+
 namespace test_support {
 
 namespace {
 
-// Every variable a stand-in reads, unset at the end whoever set it.
-const char* const kVariables[] = {"MIRVO_ENGINE_DEFAULTS",      "MIRVO_FINISH_OPTIONS",
-                                  "MIRVO_ENGINE_MODE",     "MIRVO_ENGINE_HOLD",
-                                  "MIRVO_ENGINE_KEEP_OPEN", "MIRVO_ENGINE_EXIT_CODE",
-                                  "MIRVO_INSTALL_FOLDER",  "MIRVO_STANDIN_LOG",
-                                  "MIRVO_UNATTENDED",      "MIRVO_LOG"};
+// Every variable a stand-in reads, unset at the end whoever set it, and
+// with them every variable a launcher hands its setup.
+const char* const kStandinVariables[] = {
+    "MIRVO_ENGINE_DEFAULTS",  "MIRVO_FINISH_OPTIONS",   "MIRVO_ENGINE_MODE",
+    "MIRVO_ENGINE_HOLD",      "MIRVO_ENGINE_KEEP_OPEN", "MIRVO_ENGINE_EXIT_CODE",
+    "MIRVO_INSTALL_FOLDER",   "MIRVO_STANDIN_LOG"};
 
 }  // namespace
 
@@ -41,7 +43,8 @@ void StandinEnvironment::End() {
   if (ended_) return;
   ended_ = true;
   StopStartedPrograms();
-  for (const char* name : kVariables) SetEnvironmentVariableA(name, nullptr);
+  for (const char* name : kStandinVariables) SetEnvironmentVariableA(name, nullptr);
+  for (const char* name : kSetupEnvironmentVariables) SetEnvironmentVariableA(name, nullptr);
   HKEY run;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
                     KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
