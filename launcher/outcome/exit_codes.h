@@ -50,14 +50,15 @@ enum LauncherExitCode : int {
 #undef MIRVO_EXIT_CODE_CONSTANT
 };
 
+// The rows the program itself reads: the number and its meaning (the names
+// are for the source and the tests, and take no room in the program).
 struct ExitCodeRow {
   int code;
-  const char* name;     // as in kExit<name>
   const char* meaning;  // the log's exit line and the /? list
 };
 
 constexpr ExitCodeRow kExitCodes[] = {
-#define MIRVO_EXIT_CODE_ROW(code, name, meaning) {code, #name, meaning},
+#define MIRVO_EXIT_CODE_ROW(code, name, meaning) {code, meaning},
     MIRVO_LAUNCHER_EXIT_CODES(MIRVO_EXIT_CODE_ROW)
 #undef MIRVO_EXIT_CODE_ROW
 };

@@ -92,12 +92,19 @@ TEST(ErrorTable, EveryErrorOfTheEnumerationHasItsCaseAbove) {
 // expect (tests/support/exit_codes.h): the same numbers under the same names,
 // in the same order, none missing and none more.
 TEST(ExitCodes, AreTheCodesTheTestsExpect) {
-  std::vector<std::string> launcher, expected;
-  for (const ExitCodeRow& row : kExitCodes)
-    launcher.push_back(std::to_string(row.code) + " " + row.name);
+#define MIRVO_NAMED_EXIT_CODE(code, name, meaning) std::to_string(code) + " " #name,
+  const std::vector<std::string> launcher = {MIRVO_LAUNCHER_EXIT_CODES(MIRVO_NAMED_EXIT_CODE)};
+#undef MIRVO_NAMED_EXIT_CODE
+  std::vector<std::string> expected;
   for (const test_support::NamedExitCode& code : test_support::kNamedExitCodes)
     expected.push_back(std::to_string(code.code) + " " + code.name);
   EXPECT_EQ(launcher, expected);
+  std::vector<int> rows;
+  for (const ExitCodeRow& row : kExitCodes) rows.push_back(row.code);
+  std::vector<int> numbers;
+  for (const test_support::NamedExitCode& code : test_support::kNamedExitCodes)
+    numbers.push_back(static_cast<int>(code.code));
+  EXPECT_EQ(rows, numbers) << "the rows the program reads";
   EXPECT_EQ(kLastExitCode, static_cast<int>(test_support::exit_codes::kRootOfAnotherUser));
 }
 
