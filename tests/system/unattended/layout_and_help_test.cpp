@@ -176,8 +176,8 @@ std::vector<std::string> ExitCodeLines(const std::string& text) {
   return lines;
 }
 
-// Every exit code, from the first to the last this launcher documents, each
-// with the meaning its log's exit line gives it, and no other line.
+// Every exit code the README documents, in its order, each with the meaning
+// the log's exit line gives it, and no other line.
 TEST(Help, TheBoxListsEveryExitCodeWithItsMeaning) {
   UnattendedLaunch run;
   ASSERT_TRUE(run.StartWith("/?"));
@@ -189,11 +189,13 @@ TEST(Help, TheBoxListsEveryExitCodeWithItsMeaning) {
   ASSERT_TRUE(run.WaitForExit(15000, &exitCode));
   EXPECT_EQ(exitCode, kDone);
 
-  static_assert(kLastExitCode == kRootOfAnotherUser,
-                "a new exit code: add it to the tests' list");
+  // The codes as the tests' list (the README's table) gives them, each with
+  // the meaning of the launcher's one table.
   std::vector<std::string> expected;
-  for (int code = kDone; code <= kRootOfAnotherUser; ++code)
-    expected.push_back(std::to_string(code) + "\t" + ExitCodeMeaning(code));
+  for (const test_support::NamedExitCode& named : test_support::kNamedExitCodes) {
+    expected.push_back(std::to_string(named.code) + "\t" +
+                       ExitCodeMeaning(static_cast<int>(named.code)));
+  }
   EXPECT_EQ(listed, expected) << box.text;
 }
 
