@@ -21,6 +21,7 @@ int InteractiveMode::Begin(RunState& state) {
   // launcher must not keep the setup's boxes from being shown.
   SetEnvironmentVariableA(kUnattendedVariable, nullptr);
   SetEnvironmentVariableA(kLogVariable, nullptr);
+  SetEnvironmentVariableA(kResultVariable, nullptr);
   // /LOG: the same step lines as an unattended run; a file that cannot be
   // opened leaves the run without a log.
   if (options_ != nullptr && options_->logPath[0] != '\0' && state.log.Open(options_->logPath)) {

@@ -42,7 +42,11 @@
   /* /EXTRACT: the folder's drive has no room for the files */                         \
   row(15, LayoutNoRoom, "the layout folder's drive has no room")                       \
   /* the temporary folder left from before is another user's */                        \
-  row(16, RootOfAnotherUser, "the temporary folder was made by another user")
+  row(16, RootOfAnotherUser, "the temporary folder was made by another user")          \
+  /* the setup stopped: Velandrisca is running (try again later) */                    \
+  row(17, ApplicationRunning, "Velandrisca is running: close it and run again")        \
+  /* the setup stopped: a newer version is installed (nothing to do) */                \
+  row(18, NewerVersionInstalled, "a newer version is installed: nothing was changed")
 
 enum LauncherExitCode : int {
 #define MIRVO_EXIT_CODE_CONSTANT(code, name, meaning) kExit##name = code,

@@ -30,6 +30,7 @@ constexpr LauncherErrorRow kErrors[] = {
     {LauncherError::kSetupNotStarted, kTextCannotRunSetup, kExitSetupNotStarted, nullptr},
     {LauncherError::kLayoutNotEmpty, kTextLayoutNotEmpty, kExitLayoutNotEmpty, nullptr},
     {LauncherError::kLayoutNoRoom, kTextLayoutNoRoom, kExitLayoutNoRoom, nullptr},
+    {LauncherError::kSourceMismatch, kTextSourceMismatch, kExitDamagedPayload, nullptr},
 };
 
 constexpr bool EveryErrorHasItsRow() {

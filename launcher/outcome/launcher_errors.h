@@ -33,6 +33,8 @@ enum class LauncherError : int {
   // A layout (/EXTRACT).
   kLayoutNotEmpty,  // the folder exists and holds something (or is a file)
   kLayoutNoRoom,    // the folder's drive has no room for the files
+  // A layout to install from (/SOURCE).
+  kSourceMismatch,  // a file of the distribution missing, changed or unreadable, or one more
 
   kCount
 };

@@ -37,6 +37,9 @@ constexpr const char kTextLayoutNotEmpty[] =
     "The layout folder exists and is not empty; nothing is written into it.";
 constexpr const char kTextLayoutNoRoom[] =
     "The drive of the layout folder has no room for the distribution.";
+constexpr const char kTextSourceMismatch[] =
+    "The layout does not hold this launcher's distribution as it was laid out; nothing is "
+    "started.";
 
 // A question of the launcher: its text, its box's buttons and icon, and the
 // answer an unattended run takes (its default button), with the log line

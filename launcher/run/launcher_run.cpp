@@ -7,6 +7,8 @@
 #include "launcher/payload/expand_tree.h"
 #include "launcher/payload/remove_tree.h"
 #include "launcher/setup/setup_launch.h"
+#include "launcher/setup/setup_result.h"
+#include "launcher/source/source_check.h"
 #include "launcher/temp_root/drive_choice.h"
 #include "launcher/temp_root/preparation.h"
 #include "launcher/temp_root/preparation.h"
@@ -111,11 +113,87 @@ int PrepareLayout(const RunState& state, RunMode& mode) {
   return code;
 }
 
+// The folder the setup runs from: the temporary root, or /SOURCE's layout.
+void SetupFolder(const RunState& state, char (&folder)[MAX_PATH]) {
+  if (state.sourceFolder != nullptr) {
+    BoundedCopy(folder, state.sourceFolder);
+    return;
+  }
+  char tempRoot[kTempRootLength + 1];
+  FormatTempRoot(state.root.tempDrive, tempRoot);
+  BoundedCopy(folder, tempRoot);
+}
+
+// /SOURCE: the layout checked against the manifest instead of the drive and
+// the expansion; every problem logged, and nothing started after one.
+void LogSourceProblem(void* context, SourceProblem problem, const char* path) {
+  const RunState& state = *static_cast<const RunState*>(context);
+  static const char* const kWhat[] = {"missing", "not in the distribution", "changed",
+                                      "cannot be read", "not checked"};
+  char text[kLogLineSize];
+  BoundedFormat(text, sizeof text, "%s: %s", kWhat[static_cast<int>(problem)],
+                path[0] != '\0' ? path : state.sourceFolder);
+  state.log.Write("source", text);
+}
+
+int CheckSource(const RunState& state, RunMode& mode) {
+  char text[kLogLineSize];
+  BoundedFormat(text, sizeof text, "checking the layout %s against the distribution",
+                state.sourceFolder);
+  state.log.Write("source", text);
+  // The report only reads the state (its log).
+  const size_t problems = CheckSourceLayout(state.root.top, state.sourceFolder, LogSourceProblem,
+                                            const_cast<RunState*>(&state));
+  if (problems != 0) return Report(state, mode, nullptr, LauncherError::kSourceMismatch);
+  state.log.Write("source", "every file is there as it was laid out, and nothing else");
+  return kExitDone;
+}
+
+// With nobody there the setup names, in a file of its own, why it stopped:
+// one in the temporary root, or for a layout one in the account's
+// temporary folder (a layout may lie on a share that many machines read at
+// once, and is never written into).
+void PrepareSetupResult(const RunState& state, SetupResultFile* file) {
+  if (!state.nobodyThere) return;
+  bool made = false;
+  if (state.sourceFolder != nullptr) {
+    made = file->CreateInTempFolder();
+  } else {
+    char path[MAX_PATH];
+    char tempRoot[kTempRootLength + 1];
+    FormatTempRoot(state.root.tempDrive, tempRoot);
+    made = BoundedFormat(path, sizeof path, "%s\\%s", tempRoot, kResultFileName) &&
+           file->CreateAt(path);
+  }
+  if (!made) state.log.Write("setup", "no file for the setup to say why it stops");
+}
+
+// Why the setup stopped, where it said so: the code a deployment tool acts
+// on (try again later, or nothing to do) in place of the engine's.
+int StopOutcome(const RunState& state, const SetupResultFile& file, int code) {
+  const SetupStopReason reason = file.Read();
+  char text[kLogLineSize];
+  switch (reason.stop) {
+    case SetupStop::kNone:
+      return code;
+    case SetupStop::kApplicationRunning:
+      state.log.Write("setup", "the setup stopped: Velandrisca is running");
+      return kExitApplicationRunning;
+    case SetupStop::kNewerVersion:
+      BoundedFormat(text, sizeof text,
+                    "the setup stopped: Velandrisca %s, a newer version, is installed",
+                    reason.version);
+      state.log.Write("setup", text);
+      return kExitNewerVersionInstalled;
+  }
+  return code;
+}
+
 // What the setup step reported, logged, and the code it ends the run with.
 int SetupOutcome(const RunState& state, RunMode& mode, SetupRunResult result,
                  const EngineEnd& end) {
-  char tempRoot[kTempRootLength + 1];
-  FormatTempRoot(state.root.tempDrive, tempRoot);
+  char tempRoot[MAX_PATH];
+  SetupFolder(state, tempRoot);
   char text[kLogLineSize];
   switch (result) {
     case SetupRunResult::kEngineEnded:
@@ -170,6 +248,8 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
   }
   // A layout: the folder given, no temporary root and no drive choice.
   if (state.layoutFolder != nullptr) return PrepareLayout(state, mode);
+  // A layout to install from: checked, and nothing written.
+  if (state.sourceFolder != nullptr) return CheckSource(state, mode);
   // The drive, or C: if the user wants to try it anyway.
   const int drive = ChooseDrive(state, mode, owner);
   if (drive == -1) return kExitNoDriveWithRoom;
@@ -211,7 +291,9 @@ int RunLauncher(RunState& state, RunMode& mode) {
   // written its files (or will write none): the next launcher may open its
   // dialog while this one waits for its setup, and the root's claim, held
   // until the process ends, keeps that one out of this root.
-  state.guard.Release();
+  // A run from a layout keeps it: no root's claim keeps a second setup
+  // from starting beside its own.
+  if (state.sourceFolder == nullptr) state.guard.Release();
   if (late != LauncherError::kNone) code = Report(state, mode, nullptr, late);
   if (code != kExitDone) return Finish(state, code);
   // A layout is complete once written: installing from it is running its
@@ -228,12 +310,23 @@ int RunLauncher(RunState& state, RunMode& mode) {
     return Finish(state, kExitInterrupted);
   }
   // The setup and the wait for its engine.
+  SetupResultFile result;
+  PrepareSetupResult(state, &result);
   EngineEnd end;
   const SetupRunResult setup =
-      RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state, &end);
+      state.sourceFolder != nullptr
+          ? RunSetupFromFolder(state.sourceFolder, state.setupArguments, LogSetupStep, &state,
+                               &end)
+          : RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state, &end);
   code = SetupOutcome(state, mode, setup, end);
-  // The cleanup, once nothing runs from the files.
-  if (FilesAreFree(setup)) {
+  // Why the setup stopped, once its processes have ended.
+  if (setup == SetupRunResult::kEngineEnded) code = StopOutcome(state, result, code);
+  result.Remove();
+  // The cleanup, once nothing runs from the files; a layout stays as it is.
+  if (state.sourceFolder != nullptr) {
+    if (setup == SetupRunResult::kEngineEnded)
+      state.log.Write("cleanup", "the engine ended; the layout is left as it is");
+  } else if (FilesAreFree(setup)) {
     RemoveFiles(state, setup == SetupRunResult::kEngineEnded ? "the engine ended" : nullptr);
   }
   return Finish(state, code);

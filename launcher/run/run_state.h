@@ -20,6 +20,8 @@ struct RunState {
   Distributive root;                // the one tree and its drive; freed at exit
   const char* setupArguments = "";  // what disk1\setup.exe gets after its name
   const char* layoutFolder = nullptr;  // /EXTRACT's folder: a layout, no temporary root
+  const char* sourceFolder = nullptr;  // /SOURCE's layout (full path): no temporary root
+  bool nobodyThere = false;         // unattended: the setup says why it stopped (MIRVO_RESULT)
   StepLog log;                      // the /LOG file; off without one
   StartGuard guard;                 // one launcher at a time until the files are written
 };

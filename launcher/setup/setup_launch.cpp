@@ -13,13 +13,17 @@ constexpr const char kEngineTitle[] = "Velandrisca 1.4 Setup";
 constexpr int kEngineLooks = 200;
 constexpr DWORD kEngineLookPause = 100;
 
-// The setup program as a command line: no quotes (the path has no spaces),
-// then the arguments, if any, after one space. False when it did not fit.
-bool FormatSetupCommandLine(int drive, const char* arguments, char* commandLine, size_t size) {
-  char tempRoot[kTempRootLength + 1];
-  FormatTempRoot(drive, tempRoot);
-  if (!BoundedCopy(commandLine, size, tempRoot) ||
-      !BoundedAppend(commandLine, size, kSetupProgram)) {
+// The setup program as a command line: the program's path (quoted when it
+// holds a blank, as a layout's may; a temporary root never does), then the
+// arguments, if any, after one space. False when it did not fit.
+bool FormatSetupCommandLine(const char* folder, const char* arguments, char* commandLine,
+                            size_t size) {
+  bool blank = false;
+  for (const char* c = folder; *c != '\0'; ++c) blank = blank || *c == ' ' || *c == '\t';
+  if (!BoundedCopy(commandLine, size, blank ? "\"" : "") ||
+      !BoundedAppend(commandLine, size, folder) ||
+      !BoundedAppend(commandLine, size, kSetupProgram) ||
+      !BoundedAppend(commandLine, size, blank ? "\"" : "")) {
     return false;
   }
   if (arguments[0] == '\0') return true;
@@ -93,20 +97,30 @@ SetupRunResult RunSetupFrom(char* commandLine, const Reporter& report, EngineEnd
 
 }  // namespace
 
-bool SetupCommandLineFits(const char* arguments) {
+bool SetupCommandLineFits(const char* arguments, const char* folder) {
   char commandLine[kSetupCommandLineSize];
   // Every drive gives a root of the same length.
-  return FormatSetupCommandLine(2, arguments, commandLine, sizeof commandLine);
+  char tempRoot[kTempRootLength + 1];
+  FormatTempRoot(2, tempRoot);
+  return FormatSetupCommandLine(folder != nullptr ? folder : tempRoot, arguments, commandLine,
+                                sizeof commandLine);
 }
 
 SetupRunResult RunSetupWithArguments(const Distributive& root, const char* arguments,
                                      SetupStepReport report, void* context, EngineEnd* end) {
+  char tempRoot[kTempRootLength + 1];
+  FormatTempRoot(root.tempDrive, tempRoot);
+  return RunSetupFromFolder(tempRoot, arguments, report, context, end);
+}
+
+SetupRunResult RunSetupFromFolder(const char* folder, const char* arguments,
+                                  SetupStepReport report, void* context, EngineEnd* end) {
   EngineEnd unused;
   if (end == nullptr) end = &unused;
   *end = EngineEnd{};
   char commandLine[kSetupCommandLineSize];
   // Never a cut argument list: the engine would do something nobody asked.
-  if (!FormatSetupCommandLine(root.tempDrive, arguments, commandLine, sizeof commandLine)) {
+  if (!FormatSetupCommandLine(folder, arguments, commandLine, sizeof commandLine)) {
     return SetupRunResult::kNotStarted;
   }
   return RunSetupFrom(commandLine, Reporter{report, context}, end);

@@ -13,8 +13,9 @@
 // log file with their paths), and well inside what CreateProcessA takes.
 constexpr size_t kSetupCommandLineSize = 2048;
 
-// True when "X:\~mirvo.tmp\disk1\setup.exe <arguments>" fits that buffer.
-bool SetupCommandLineFits(const char* arguments);
+// True when "X:\~mirvo.tmp\disk1\setup.exe <arguments>" fits that buffer, or
+// with folder (not null) the same from that folder.
+bool SetupCommandLineFits(const char* arguments, const char* folder = nullptr);
 
 // How far a setup run got.
 enum class SetupRunResult {
@@ -45,3 +46,9 @@ struct EngineEnd {
 SetupRunResult RunSetupWithArguments(const Distributive& root, const char* arguments,
                                      SetupStepReport report, void* context,
                                      EngineEnd* end = nullptr);
+
+// The same from a folder that holds a layout (/SOURCE): <folder>\disk1\setup.exe,
+// in quotes when the folder's path holds a blank.
+SetupRunResult RunSetupFromFolder(const char* folder, const char* arguments,
+                                  SetupStepReport report, void* context,
+                                  EngineEnd* end = nullptr);

@@ -9,6 +9,7 @@ constexpr char kUnattendedSwitch[] = "/S";
 constexpr char kLogSwitch[] = "/LOG=";
 constexpr size_t kLogSwitchLength = sizeof kLogSwitch - 1;
 constexpr char kExtractSwitch[] = "/EXTRACT=";
+constexpr char kSourceSwitch[] = "/SOURCE=";
 constexpr char kHelpSwitch[] = "/?";
 constexpr char kLongHelpSwitch[] = "/HELP";
 constexpr char kEndOfSwitches[] = "--";
@@ -71,7 +72,7 @@ void ReadValueSwitch(const char* word, size_t switchLength, bool fitted, bool* s
 
 void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
   *options = LaunchOptions();
-  bool logSeen = false, extractSeen = false;
+  bool logSeen = false, extractSeen = false, sourceSeen = false;
   const char* text = SkipBlanks(arguments);
   while (*text != '\0') {
     const char* start = text;
@@ -92,6 +93,10 @@ void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
       ReadValueSwitch(word, sizeof kExtractSwitch - 1, fitted, &extractSeen,
                       options->extractFolder, options);
       options->unattended = true;
+    } else if (StartsWithIgnoringAsciiCase(word, kSourceSwitch)) {
+      ReadValueSwitch(word, sizeof kSourceSwitch - 1, fitted, &sourceSeen,
+                      options->sourceFolder, options);
+      options->unattended = true;
     } else if (EqualIgnoringAsciiCase(word, kHelpSwitch) ||
                EqualIgnoringAsciiCase(word, kLongHelpSwitch)) {
       options->help = true;
@@ -100,6 +105,8 @@ void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
     }
     text = SkipBlanks(text);
   }
+  if (extractSeen && sourceSeen)
+    NoteProblem(options, LaunchOptionsProblem::kConflictingSwitch, kSourceSwitch);
 }
 
 const char* SkipProgramName(const char* commandLine) {

@@ -6,6 +6,8 @@
 //   /S                 unattended: no dialog, no message boxes, an exit code
 //   /EXTRACT=<folder>  unattended: lay the distribution out in <folder>
 //                      (disk1..disk4) and start nothing
+//   /SOURCE=<folder>   unattended: install from such a layout, as /S does
+//                      from the temporary root (not with /EXTRACT)
 //   /LOG=<file>        append one line per step and per error to <file>
 //                      (in an interactive run too)
 //   /? or /HELP        a box listing the switches and the exit codes
@@ -20,12 +22,14 @@ enum class LaunchOptionsProblem {
   kRepeatedSwitch,  // /LOG or /EXTRACT given twice (which one would be meant?)
   kMissingValue,    // /LOG= or /EXTRACT= without a name
   kValueTooLong,    // a /LOG or /EXTRACT name of MAX_PATH characters or more
+  kConflictingSwitch,  // /SOURCE with /EXTRACT: install from a layout, or make one
 };
 
 struct LaunchOptions {
   bool unattended = false;  // /S, or /EXTRACT
   bool help = false;        // /? or /HELP
   char extractFolder[MAX_PATH] = {};  // empty: no /EXTRACT
+  char sourceFolder[MAX_PATH] = {};   // empty: no /SOURCE
   LaunchOptionsProblem problem = LaunchOptionsProblem::kNone;
   char problemWord[64] = {};  // the word the problem is about (cut to fit)
   char logPath[MAX_PATH] = {};  // empty: no log

@@ -9,12 +9,15 @@
 namespace {
 
 constexpr const char kSwitches[] =
-    "MirvoDst.exe [/S] [/LOG=<file>] [/EXTRACT=<folder>] [-- <setup arguments>]\r\n"
+    "MirvoDst.exe [/S] [/LOG=<file>] [/EXTRACT=<folder> | /SOURCE=<folder>] "
+    "[-- <setup arguments>]\r\n"
     "\r\n"
     "/S\tUnattended: no dialog and no message box; the outcome is the exit code.\r\n"
     "/LOG=<file>\tAppends one line per step and per error to the file.\r\n"
     "/EXTRACT=<folder>\tLays the distribution out in the folder (disk1..disk4), with every "
     "check, and starts nothing; unattended.\r\n"
+    "/SOURCE=<folder>\tInstalls from such a layout, checked file by file first; "
+    "unattended.\r\n"
     "--\tThe rest of the line goes to disk1\\setup.exe as it stands.\r\n"
     "/? or /HELP\tThis list.\r\n"
     "\r\n"

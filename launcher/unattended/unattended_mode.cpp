@@ -13,20 +13,39 @@ const char* ProblemText(LaunchOptionsProblem problem) {
     case LaunchOptionsProblem::kRepeatedSwitch: return "switch given twice";
     case LaunchOptionsProblem::kMissingValue: return "switch without its value";
     case LaunchOptionsProblem::kValueTooLong: return "file name too long";
+    case LaunchOptionsProblem::kConflictingSwitch: return "/EXTRACT and /SOURCE exclude each other";
     case LaunchOptionsProblem::kNone: break;
   }
   return "";
 }
 
-// kExitDone, or the code of the refusal (logged).
-int CheckCommandLine(const LaunchOptions& options, const UnattendedLog& log) {
+// /SOURCE's folder as the full path the setup is started from, without a
+// trailing backslash (a drive's root keeps its own). False when it names no
+// path that fits.
+bool FullSourceFolder(const char* folder, char (&full)[MAX_PATH]) {
+  const DWORD length = GetFullPathNameA(folder, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return false;
+  if (length > 3 && full[length - 1] == '\\') full[length - 1] = '\0';
+  return true;
+}
+
+// kExitDone, or the code of the refusal (logged). sourceFolder: /SOURCE's
+// full path, or null.
+int CheckCommandLine(const LaunchOptions& options, const char* sourceFolder,
+                     const UnattendedLog& log) {
   char text[kLogLineSize];
   if (options.problem != LaunchOptionsProblem::kNone) {
     BoundedFormat(text, sizeof text, "%s: %s", ProblemText(options.problem), options.problemWord);
     log.Write("error", text);
     return kExitBadCommandLine;
   }
-  if (!SetupCommandLineFits(options.setupArguments)) {
+  if (options.sourceFolder[0] != '\0' && sourceFolder == nullptr) {
+    BoundedFormat(text, sizeof text, "%s: %s", ProblemText(LaunchOptionsProblem::kValueTooLong),
+                  options.sourceFolder);
+    log.Write("error", text);
+    return kExitBadCommandLine;
+  }
+  if (!SetupCommandLineFits(options.setupArguments, sourceFolder)) {
     BoundedFormat(text, sizeof text,
                   "the setup arguments (%u characters) do not fit the setup's command line "
                   "of %u characters",
@@ -52,9 +71,14 @@ int UnattendedMode::Begin(RunState& state) {
   state.log.Write("start", text);
   // A command line understood in full, and arguments that fit.
   state.setupArguments = options_.setupArguments;
-  const int refused = CheckCommandLine(options_, state.log);
+  const bool source =
+      options_.sourceFolder[0] != '\0' && FullSourceFolder(options_.sourceFolder, sourceFolder_);
+  const int refused = CheckCommandLine(options_, source ? sourceFolder_ : nullptr, state.log);
   if (refused != kExitDone) return refused;
   if (options_.extractFolder[0] != '\0') state.layoutFolder = options_.extractFolder;
+  if (source) state.sourceFolder = sourceFolder_;
+  // The setup says why it stopped, for the exit code.
+  state.nobodyThere = true;
   // The setup is told that nobody is there, and where the log is.
   SetEnvironmentVariableA(kUnattendedVariable, "1");
   char logPath[MAX_PATH];

@@ -33,5 +33,6 @@ class UnattendedMode final : public RunMode {
  private:
   const LaunchOptions& options_;
   const UnattendedLog* log_ = nullptr;  // the run's, from Begin on
+  char sourceFolder_[MAX_PATH] = {};    // /SOURCE's folder as a full path
   bool interrupted_ = false;
 };

@@ -26,6 +26,8 @@ enum : DWORD {
   kLayoutNotEmpty = 14,
   kLayoutNoRoom = 15,
   kRootOfAnotherUser = 16,
+  kApplicationRunning = 17,
+  kNewerVersionInstalled = 18,
 };
 
 }  // namespace exit_codes
@@ -54,6 +56,8 @@ constexpr NamedExitCode kNamedExitCodes[] = {
     {exit_codes::kLayoutNotEmpty, "LayoutNotEmpty"},
     {exit_codes::kLayoutNoRoom, "LayoutNoRoom"},
     {exit_codes::kRootOfAnotherUser, "RootOfAnotherUser"},
+    {exit_codes::kApplicationRunning, "ApplicationRunning"},
+    {exit_codes::kNewerVersionInstalled, "NewerVersionInstalled"},
 };
 
 }  // namespace test_support

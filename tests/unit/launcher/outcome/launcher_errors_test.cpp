@@ -76,6 +76,10 @@ const ErrorCase kErrorCases[] = {
     {LauncherError::kLayoutNoRoom,
      "The drive of the layout folder has no room for the distribution.",
      kLayoutNoRoom},
+    {LauncherError::kSourceMismatch,
+     "The layout does not hold this launcher's distribution as it was laid out; nothing is "
+     "started.",
+     kDamagedPayload},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorTable, testing::ValuesIn(kErrorCases));
@@ -105,7 +109,7 @@ TEST(ExitCodes, AreTheCodesTheTestsExpect) {
   for (const test_support::NamedExitCode& code : test_support::kNamedExitCodes)
     numbers.push_back(static_cast<int>(code.code));
   EXPECT_EQ(rows, numbers) << "the rows the program reads";
-  EXPECT_EQ(kLastExitCode, static_cast<int>(test_support::exit_codes::kRootOfAnotherUser));
+  EXPECT_EQ(kLastExitCode, static_cast<int>(test_support::exit_codes::kNewerVersionInstalled));
 }
 
 // The numbers in the README's table of exit codes, in its order: the rows
@@ -144,6 +148,11 @@ TEST(ExitCodes, GiveTheLogItsMeaningAndAnUnknownCodeTheLaunchersError) {
   EXPECT_STREQ(ExitCodeMeaning(kExitLayoutNoRoom), "the layout folder's drive has no room");
   EXPECT_STREQ(ExitCodeMeaning(kLastExitCode + 1), "launcher error");
   EXPECT_STREQ(ExitCodeMeaning(-1), "launcher error");
+  // The two stops a deployment tool acts on, in the words of the exit line.
+  EXPECT_STREQ(ExitCodeMeaning(kExitApplicationRunning),
+               "Velandrisca is running: close it and run again");
+  EXPECT_STREQ(ExitCodeMeaning(kExitNewerVersionInstalled),
+               "a newer version is installed: nothing was changed");
 }
 
 // A text that names the temporary folder names the one the run chose; the

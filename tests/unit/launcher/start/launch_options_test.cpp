@@ -92,6 +92,52 @@ INSTANTIATE_TEST_SUITE_P(
                     Problem::kValueTooLong, ("/LOG=" + std::string(58, 'x')), "", "-s"}),
     test_support::CaseName());
 
+// /SOURCE=<folder>: a run from a layout, unattended by itself, never beside
+// /EXTRACT (which would make one).
+struct SourceCase {
+  const char* name;
+  std::string arguments;
+  Problem problem;
+  std::string problemWord;
+  std::string sourceFolder;
+};
+
+class SourceOption : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(SourceOption, NamesTheLayoutAndMakesTheRunUnattended) {
+  const SourceCase& c = GetParam();
+  LaunchOptions options;
+  ParseLaunchOptions(c.arguments.c_str(), &options);
+  EXPECT_TRUE(options.unattended);
+  EXPECT_EQ(options.problem, c.problem);
+  EXPECT_EQ(std::string(options.problemWord), c.problemWord);
+  EXPECT_EQ(std::string(options.sourceFolder), c.sourceFolder);
+  EXPECT_EQ(std::string(options.extractFolder).empty(),
+            c.arguments.find("/EXTRACT=") == std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SourceOption,
+    testing::Values(
+        SourceCase{"AShareAlone", "/SOURCE=\\\\server\\share\\vel", Problem::kNone, "",
+                   "\\\\server\\share\\vel"},
+        SourceCase{"QuotedWithABlankAndTheEnginesSwitch",
+                   "\"/SOURCE=C:\\my share\\vel\" /LOG=C:\\a.log -- -s", Problem::kNone, "",
+                   "C:\\my share\\vel"},
+        SourceCase{"LowerCase", "/source=D:\\layout", Problem::kNone, "", "D:\\layout"},
+        SourceCase{"BesideS", "/S /SOURCE=D:\\layout", Problem::kNone, "", "D:\\layout"},
+        SourceCase{"WithoutAFolder", "/SOURCE=", Problem::kMissingValue, "/SOURCE=", ""},
+        SourceCase{"GivenTwice", "/SOURCE=D:\\a /SOURCE=D:\\b", Problem::kRepeatedSwitch,
+                   "/SOURCE=D:\\b", "D:\\a"},
+        SourceCase{"WithExtract", "/SOURCE=D:\\a /EXTRACT=D:\\b", Problem::kConflictingSwitch,
+                   "/SOURCE=", "D:\\a"},
+        SourceCase{"ExtractFirst", "/EXTRACT=D:\\b /S /SOURCE=D:\\a",
+                   Problem::kConflictingSwitch, "/SOURCE=", "D:\\a"},
+        SourceCase{"AFolderOfMaxPathCharacters", "/SOURCE=" + std::string(MAX_PATH, 's'),
+                   Problem::kValueTooLong,
+                   ("/SOURCE=" + std::string(MAX_PATH, 's')).substr(0, 63), ""}),
+    test_support::CaseName());
+
 struct ProgramNameCase {
   const char* name;
   const char* commandLine;
