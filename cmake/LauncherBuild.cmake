@@ -70,10 +70,12 @@ function(mirvo_launcher_code code manifest)
   list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/launcher/entry.cpp
        ${CMAKE_SOURCE_DIR}/launcher/runtime/program_start.cpp
        ${CMAKE_SOURCE_DIR}/launcher/runtime/startup_parts.cpp)
-  # The checksum is compiled as it stands, outside the link-time optimiser:
-  # through it, its SSE2 loop ran at about 60 % of its speed (bench/checksum).
+  # The checksums are compiled as they stand, outside the link-time optimiser:
+  # through it, the files' checksum ran its SSE2 loop at about 60 % of its
+  # speed (bench/checksum), and the whole-image check's SSE2 loop made
+  # binutils 2.40's ld crash (signal 11) at the link.
   set_source_files_properties(${CMAKE_SOURCE_DIR}/launcher/payload/distributive_checksum.cpp
-    PROPERTIES COMPILE_OPTIONS -fno-lto)
+    ${CMAKE_SOURCE_DIR}/launcher/payload/image_check.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
   add_library(${code} STATIC ${sources})
   add_dependencies(${code} ${code}_pack)
   target_include_directories(${code} PUBLIC ${CMAKE_SOURCE_DIR} ${gen})

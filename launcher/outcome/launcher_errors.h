@@ -24,6 +24,9 @@ enum class LauncherError : int {
   kResourceNotLoaded,
   kResourceNotLocked,
   kChecksumIncorrect,
+  // The launcher's own file, checked whole before anything is written.
+  kImageChecksumIncorrect,  // it does not match the checksum in its header
+  kImageNotRead,            // it cannot be opened or read to the end
   // A temporary file.
   kFileNotCreated,
   kFileNotWritten,

@@ -5,6 +5,7 @@
 #include "launcher/outcome/exit_codes.h"
 #include "launcher/payload/distributive_manifest.h"
 #include "launcher/payload/expand_tree.h"
+#include "launcher/payload/image_check.h"
 #include "launcher/payload/remove_tree.h"
 #include "launcher/setup/setup_launch.h"
 #include "launcher/setup/setup_result.h"
@@ -240,6 +241,12 @@ void RemoveFiles(const RunState& state, const char* after) {
 }  // namespace
 
 int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
+  // The launcher's whole file against its checksum, before anything is
+  // written: a damaged byte outside the embedded files (the manifest, the
+  // code) would otherwise go unseen, and one inside them would be found
+  // only after the files before it were written.
+  const LauncherError damaged = CheckLauncherImage();
+  if (damaged != LauncherError::kNone) return Report(state, mode, owner, damaged);
   // The tree. Out of memory: whatever was built stays until exit, and
   // expanding half a distribution would only fail later in the setup.
   if (!BuildDistributiveList(state.root.top, kDistributiveTop, kDistributiveTopCount)) {

@@ -1,0 +1,272 @@
+// A launcher file with one byte changed, anywhere: in its headers, its code,
+// its manifest's names, an embedded file or its artwork. The launcher checks
+// its whole file against the checksum in its header before it writes
+// anything, so each is refused before a file exists, unattended (/S,
+// /EXTRACT) and at the dialog's Next alike. The copies are made here from the
+// stand-in launcher, the byte found by what the file holds there.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "tests/support/case_name.h"
+#include "tests/support/distribution_listing.h"
+#include "tests/support/temp_folder.h"
+#include "tests/system/end_to_end/launcher_run.h"
+#include "tests/system/unattended/unattended_launch.h"
+
+namespace unattended {
+namespace {
+
+using namespace test_support;
+
+constexpr DWORD kRunTimeout = 60000;
+constexpr char kRefusal[] = "Checksum is incorrect.\r\nInstallation file may be corrupted.";
+
+std::vector<std::string> Lines(std::initializer_list<std::string> lines) { return lines; }
+
+// The parts of a PE file the cases need, every read checked against its size.
+class PeBytes {
+ public:
+  explicit PeBytes(const std::string& bytes) : bytes_(bytes) {
+    headers_ = U32(0x3C);
+    valid_ = bytes_.size() > 0x40 && headers_ + 248 <= bytes_.size() && U32(headers_) == 0x4550;
+  }
+  bool Valid() const { return valid_; }
+  uint32_t U32(size_t at) const {
+    if (at + 4 > bytes_.size()) return 0;
+    uint32_t value;
+    memcpy(&value, bytes_.data() + at, 4);
+    return value;
+  }
+  uint16_t U16(size_t at) const {
+    if (at + 2 > bytes_.size()) return 0;
+    uint16_t value;
+    memcpy(&value, bytes_.data() + at, 2);
+    return value;
+  }
+  size_t ChecksumField() const { return headers_ + 24 + 64; }
+  uint32_t ImageBase() const { return U32(headers_ + 24 + 28); }
+  uint32_t DirectoryRva(int index) const { return U32(headers_ + 24 + 96 + 8 * index); }
+  uint32_t DirectorySize(int index) const { return U32(headers_ + 24 + 96 + 8 * index + 4); }
+  // File offset of an RVA, or 0 when no section holds it.
+  size_t Offset(uint32_t rva) const {
+    const size_t table = headers_ + 24 + U16(headers_ + 20);
+    for (uint32_t i = 0, n = U16(headers_ + 6); i < n; ++i) {
+      const size_t at = table + 40 * i;
+      const uint32_t address = U32(at + 12), size = U32(at + 16);
+      if (rva >= address && rva < address + size) return U32(at + 20) + (rva - address);
+    }
+    return 0;
+  }
+  // File offset and size of resource type/id (first language), or {0, 0}.
+  std::pair<size_t, uint32_t> Resource(uint32_t type, uint32_t id) const {
+    const size_t root = Offset(DirectoryRva(2));
+    if (root == 0) return {0, 0};
+    auto entry = [&](size_t directory, uint32_t wanted, bool any) -> size_t {
+      const uint32_t count = U16(directory + 12) + U16(directory + 14);
+      for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = directory + 16 + 8 * i;
+        if (any || U32(at) == wanted) return root + (U32(at + 4) & 0x7FFFFFFF);
+      }
+      return 0;
+    };
+    const size_t names = entry(root, type, false);
+    const size_t languages = names != 0 ? entry(names, id, false) : 0;
+    const size_t data = languages != 0 ? entry(languages, 0, true) : 0;
+    if (data == 0) return {0, 0};
+    return {Offset(U32(data)), U32(data + 4)};
+  }
+  // File offsets of the places the base relocations name.
+  std::vector<size_t> RelocatedPlaces() const {
+    std::vector<size_t> places;
+    size_t at = Offset(DirectoryRva(5));
+    const size_t end = at + DirectorySize(5);
+    while (at != 0 && at + 8 <= end) {
+      const uint32_t page = U32(at), size = U32(at + 4);
+      if (size < 8) break;
+      for (uint32_t k = 0; k < (size - 8) / 2; ++k) {
+        const uint16_t e = U16(at + 8 + 2 * k);
+        if (e >> 12 == IMAGE_REL_BASED_HIGHLOW) places.push_back(Offset(page + (e & 0xFFF)));
+      }
+      at += size;
+    }
+    return places;
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t headers_ = 0;
+  bool valid_ = false;
+};
+
+// Where in the stand-in launcher's file a case changes its byte (0: not found).
+enum class Region { kHeader, kChecksumField, kCode, kManifestName, kPayloadFile, kArtwork };
+
+size_t ByteOf(const std::string& file, Region region) {
+  PeBytes pe(file);
+  if (!pe.Valid()) return 0;
+  switch (region) {
+    case Region::kHeader: {
+      // The MS-DOS stub's text, which no loader reads.
+      const size_t at = file.find("DOS mode");
+      return at != std::string::npos && at < 0x200 ? at : 0;
+    }
+    case Region::kChecksumField:
+      return pe.ChecksumField();
+    case Region::kCode: {
+      // An instruction of the wait for the setup engine, which runs only
+      // once the files are written: the one that loads the engine window's
+      // class name, found by the relocation of that name's address.
+      const std::string name("InstallShield_Win", sizeof "InstallShield_Win");
+      const size_t text = file.find(name);
+      if (text == std::string::npos) return 0;
+      const uint32_t address = pe.ImageBase() + static_cast<uint32_t>(text);  // RVA = offset
+      if (pe.Offset(static_cast<uint32_t>(text)) != text) return 0;
+      for (size_t place : pe.RelocatedPlaces())
+        if (place != 0 && place < text && pe.U32(place) == address) return place;
+      return 0;
+    }
+    case Region::kManifestName: {
+      // The manifest's name of disk1\lang.dat: a changed letter was once
+      // expanded under the changed name.
+      const std::string name("lang.dat", sizeof "lang.dat");
+      const size_t at = file.find(name);
+      return at != std::string::npos && file.find(name, at + 1) == std::string::npos ? at + 1 : 0;
+    }
+    case Region::kPayloadFile: {
+      const auto data = pe.Resource(2305, 1027);  // the fourth embedded file
+      return data.second > 2 ? data.first + data.second / 2 : 0;
+    }
+    case Region::kArtwork: {
+      const auto data = pe.Resource(2, 102);  // the welcome bitmap
+      return data.second > 2 ? data.first + data.second / 2 : 0;
+    }
+  }
+  return 0;
+}
+
+// The stand-in launcher copied into `folder` with the byte of `region`
+// changed (none for an unchanged copy). Its path, or "" on failure.
+std::string DamagedCopy(const TempFolder& folder, const Region* region) {
+  std::string file;
+  if (!ReadFileBytes(BuildPath(kStandinLauncher), &file)) return {};
+  if (region != nullptr) {
+    const size_t at = ByteOf(file, *region);
+    if (at == 0 || at >= file.size()) return {};
+    file[at] = static_cast<char>(file[at] ^ 0x20);
+  }
+  const std::string path = folder.Join("MirvoDst.exe");
+  return WriteFileBytes(path, file) ? path : std::string();
+}
+
+std::vector<std::string> LastTwoLogLines(const UnattendedLaunch& run) {
+  std::vector<std::string> log = run.LauncherLog();
+  if (log.size() > 2) log.erase(log.begin(), log.end() - 2);
+  return log;
+}
+
+struct DamageCase {
+  const char* name;
+  Region region;
+};
+
+const DamageCase kDamages[] = {
+    {"Header", Region::kHeader},
+    {"HeaderChecksumItself", Region::kChecksumField},
+    {"Code", Region::kCode},
+    {"ManifestName", Region::kManifestName},
+    {"PayloadFile", Region::kPayloadFile},
+    {"Artwork", Region::kArtwork},
+};
+
+class DamagedImage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedImage, AnUnattendedRunRefusesItWithCodeFiveBeforeAnyFileExists) {
+  TempFolder folder;
+  const std::string copy = DamagedCopy(folder, &GetParam().region);
+  ASSERT_FALSE(copy.empty()) << "the byte to change was not found";
+  UnattendedLaunch run({copy, end_to_end::DeliveredLauncher().distribution});
+  ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
+  DWORD exitCode = 0xdeadbeef;
+  bool rootSeen = false, ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
+    rootSeen = rootSeen || FolderExists(run.TempRoot());
+    ended = run.WaitForEnd(1, &exitCode);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(exitCode, kDamagedPayload);
+  EXPECT_FALSE(rootSeen || FolderExists(run.TempRoot())) << "not even the root was made";
+  EXPECT_EQ(run.ShownWindows(), Lines({}));
+  EXPECT_EQ(run.LauncherLogStartingWith("drive: "), Lines({})) << "no drive was chosen";
+  EXPECT_EQ(run.LauncherLogStartingWith("expand: "),
+            Lines({"expand: the launcher's file does not match the checksum in its header; "
+                   "nothing is written"}));
+  EXPECT_EQ(LastTwoLogLines(run),
+            Lines({"error: Checksum is incorrect. Installation file may be corrupted.",
+                   "exit: 5 embedded file missing or damaged"}));
+  EXPECT_EQ(run.LogLines(), Lines({})) << "no stand-in ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(UnattendedStops, DamagedImage, testing::ValuesIn(kDamages),
+                         CaseName());
+
+TEST(DamagedImageLayout, ALayoutFolderIsNeitherMadeNorWritten) {
+  TempFolder folder;
+  const Region region = Region::kManifestName;
+  const std::string copy = DamagedCopy(folder, &region);
+  ASSERT_FALSE(copy.empty());
+  UnattendedLaunch run({copy, end_to_end::DeliveredLauncher().distribution});
+  const std::string layout = run.WorkFile("share");
+  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kDamagedPayload);
+  EXPECT_FALSE(FolderExists(layout));
+  EXPECT_EQ(LastTwoLogLines(run),
+            Lines({"error: Checksum is incorrect. Installation file may be corrupted.",
+                   "exit: 5 embedded file missing or damaged"}));
+}
+
+// The copies are the launcher's own bytes: unchanged, the same copy lays the
+// distribution out in full (so what the cases above refuse is the byte).
+TEST(DamagedImageLayout, AnUnchangedCopyLaysTheDistributionOut) {
+  TempFolder folder;
+  const std::string copy = DamagedCopy(folder, nullptr);
+  ASSERT_FALSE(copy.empty());
+  UnattendedLaunch run({copy, end_to_end::DeliveredLauncher().distribution});
+  const std::string layout = run.WorkFile("share");
+  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kDone);
+  EXPECT_EQ(ExpandedDifferences(layout, end_to_end::DeliveredLauncher().distribution,
+                                run.ListedFiles()),
+            Lines({}));
+}
+
+// At the dialog's Next: the box with the design's text, owned by the dialog,
+// and nothing written; the launcher then ends without starting anything.
+TEST(DamagedImageInteractive, NextShowsTheChecksumBoxAndNothingIsWritten) {
+  TempFolder folder;
+  const Region region = Region::kPayloadFile;
+  const std::string copy = DamagedCopy(folder, &region);
+  ASSERT_FALSE(copy.empty());
+  end_to_end::LauncherRun run({copy, end_to_end::DeliveredLauncher().distribution});
+  ASSERT_TRUE(run.Start());
+  DialogSeen welcome = run.WaitForWelcome();
+  ASSERT_TRUE(welcome.found);
+  ClickButton(welcome.window, IDOK);
+  DialogSeen box = end_to_end::WaitForLauncherBox(run.ProcessId());
+  ASSERT_TRUE(box.found);
+  EXPECT_EQ(box.text, kRefusal);
+  EXPECT_EQ(box.iconId, 0x7F01u) << "error icon";
+  EXPECT_EQ(box.owner, welcome.window);
+  EXPECT_FALSE(FolderExists(run.TempRoot()));
+  ClickButton(box.window, IDOK);
+  ASSERT_TRUE(run.WaitForExit(15000));
+  EXPECT_FALSE(FolderExists(run.TempRoot()));
+  EXPECT_TRUE(run.LogLines().empty()) << "no stand-in ran";
+}
+
+}  // namespace
+}  // namespace unattended
