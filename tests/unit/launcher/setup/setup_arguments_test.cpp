@@ -32,4 +32,38 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"FarTooMany", 40000, false}),
     test_support::CaseName());
 
+// From a layout (/SOURCE) the program's path is the layout's, in quotes when
+// it holds a blank: the room left for the arguments is what that path leaves.
+struct FolderFitCase {
+  const char* name;
+  std::string folder;
+  size_t length;
+  bool fits;
+};
+
+const std::string kShare = "\\\\server\\share";               // 14 characters
+const std::string kShareWithABlank = "\\\\server\\my share";     // 17, quoted: 19
+constexpr size_t kProgram = 16;                                   // "\disk1\setup.exe"
+
+class SetupArgumentsFromAFolder : public testing::TestWithParam<FolderFitCase> {};
+
+TEST_P(SetupArgumentsFromAFolder, FitWhatTheLayoutsPathLeaves) {
+  const FolderFitCase& c = GetParam();
+  std::string arguments(c.length, 'a');
+  EXPECT_EQ(SetupCommandLineFits(arguments.c_str(), c.folder.c_str()), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, SetupArgumentsFromAFolder,
+    testing::Values(
+        FolderFitCase{"LongestFromAShare", kShare,
+                      kSetupCommandLineSize - 1 - (14 + kProgram + 1), true},
+        FolderFitCase{"OneTooManyFromAShare", kShare, kSetupCommandLineSize - (14 + kProgram + 1),
+                      false},
+        FolderFitCase{"LongestFromAQuotedShare", kShareWithABlank,
+                      kSetupCommandLineSize - 1 - (19 + kProgram + 1), true},
+        FolderFitCase{"OneTooManyFromAQuotedShare", kShareWithABlank,
+                      kSetupCommandLineSize - (19 + kProgram + 1), false}),
+    test_support::CaseName());
+
 }  // namespace
