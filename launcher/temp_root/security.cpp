@@ -6,14 +6,18 @@
 namespace {
 
 // Well-known SIDs as their bytes (revision, count, authority, subauthorities):
-// S-1-5-18 (SYSTEM) and S-1-5-32-544 (Administrators).
+// S-1-5-18 (SYSTEM), S-1-5-32-544 (Administrators) and S-1-3-4 (OWNER RIGHTS).
 alignas(DWORD) const unsigned char kLocalSystemSid[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
 alignas(DWORD) const unsigned char kAdministratorsSid[] = {1, 2, 0, 0, 0, 0, 0, 5,
                                                            32, 0, 0, 0, 0x20, 0x02, 0, 0};
+alignas(DWORD) const unsigned char kOwnerRightsSid[] = {1, 1, 0, 0, 0, 0, 0, 3, 4, 0, 0, 0};
 
-// FILE_ALL_ACCESS, for the root and, through the inheritance flags, for every
-// file and folder the expansion makes in it.
-constexpr DWORD kRootAccess = FILE_ALL_ACCESS;
+// For the root and, through the inheritance flags, for every file and folder
+// the expansion makes in it: full access, or reading and running only (list
+// and read, attributes, security read, synchronize, traverse and execute;
+// no write, no delete, no change of rights).
+constexpr DWORD kFullAccess = FILE_ALL_ACCESS;
+constexpr DWORD kReadAndRunAccess = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
 constexpr BYTE kRootAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // TOKEN_USER and the SID it points to.
@@ -43,6 +47,7 @@ struct SecurityFunctions {
   decltype(&::GetAce) getAce;
   decltype(&::InitializeSecurityDescriptor) initializeSecurityDescriptor;
   decltype(&::SetSecurityDescriptorDacl) setSecurityDescriptorDacl;
+  decltype(&::SetSecurityDescriptorOwner) setSecurityDescriptorOwner;
   decltype(&::SetSecurityDescriptorControl) setSecurityDescriptorControl;
 
   bool Load(const SystemLibrary& library) {
@@ -54,7 +59,8 @@ struct SecurityFunctions {
            library.Find("AddAccessAllowedAce", addAccessAllowedAce) &&
            library.Find("GetAce", getAce) &&
            library.Find("InitializeSecurityDescriptor", initializeSecurityDescriptor) &&
-           library.Find("SetSecurityDescriptorDacl", setSecurityDescriptorDacl);
+           library.Find("SetSecurityDescriptorDacl", setSecurityDescriptorDacl) &&
+           library.Find("SetSecurityDescriptorOwner", setSecurityDescriptorOwner);
   }
 };
 
@@ -70,9 +76,9 @@ bool ReadTokenUser(const SecurityFunctions& api, DWORD (&buffer)[kTokenUserSize 
   return *user != nullptr && api.isValidSid(*user);
 }
 
-// One full-access ACE, passed on to files and folders below.
-bool AddRootAce(const SecurityFunctions& api, PACL acl, PSID sid) {
-  if (!api.addAccessAllowedAce(acl, ACL_REVISION, kRootAccess, sid)) return false;
+// One ACE, passed on to files and folders below.
+bool AddRootAce(const SecurityFunctions& api, PACL acl, PSID sid, DWORD access) {
+  if (!api.addAccessAllowedAce(acl, ACL_REVISION, access, sid)) return false;
   void* ace = nullptr;
   if (!api.getAce(acl, acl->AceCount - 1, &ace)) return false;
   // AddAccessAllowedAceEx would set the flags at once, but it is new in
@@ -83,7 +89,18 @@ bool AddRootAce(const SecurityFunctions& api, PACL acl, PSID sid) {
 
 }  // namespace
 
-bool BuildRootSecurity(RootSecurity& security) {
+bool RunsAsAdministrator() {
+  const SystemLibrary advapi = SystemLibrary::FromSystemFolder("advapi32.dll");
+  decltype(&::CheckTokenMembership) checkTokenMembership;
+  if (!advapi.Find("CheckTokenMembership", checkTokenMembership)) return false;
+  // No token: the thread's, which is the process's own unless it
+  // impersonates. A group that only denies is no membership here.
+  BOOL member = FALSE;
+  return checkTokenMembership(nullptr, const_cast<unsigned char*>(kAdministratorsSid), &member) &&
+         member;
+}
+
+bool BuildRootSecurity(RootSecurity& security, bool asAdministrator) {
   // advapi32 by its full path in the system folder, freed again at the end.
   const SystemLibrary advapi = SystemLibrary::FromSystemFolder("advapi32.dll");
   SecurityFunctions api;
@@ -93,20 +110,44 @@ bool BuildRootSecurity(RootSecurity& security) {
   PSID user = nullptr;
   if (!ReadTokenUser(api, tokenUser, &user)) return false;
 
-  PSID sids[] = {user, const_cast<unsigned char*>(kAdministratorsSid),
-                 const_cast<unsigned char*>(kLocalSystemSid)};
+  PSID administrators = const_cast<unsigned char*>(kAdministratorsSid);
+  // As an administrator, a fourth entry: an owner may always read and change
+  // an object's rights, whatever its list says, unless the list names OWNER
+  // RIGHTS (Vista on), which then stands for the owner's rights instead. The
+  // files the elevated launcher and setup make below are owned by their
+  // token's default owner, which is Administrators unless a policy makes it
+  // the creator, that is the same user as the unelevated programs.
+  const struct {
+    PSID sid;
+    DWORD access;
+  } entries[] = {
+      {user, asAdministrator ? kReadAndRunAccess : kFullAccess},
+      {administrators, kFullAccess},
+      {const_cast<unsigned char*>(kLocalSystemSid), kFullAccess},
+      {const_cast<unsigned char*>(kOwnerRightsSid), kReadAndRunAccess},
+  };
+  const size_t entryCount = asAdministrator ? 4 : 3;
   DWORD aclSize = sizeof(ACL);
-  for (PSID sid : sids) aclSize += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + api.getLengthSid(sid);
+  for (size_t i = 0; i < entryCount; ++i) {
+    aclSize += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + api.getLengthSid(entries[i].sid);
+  }
   if (aclSize > sizeof security.acl) return false;
 
   PACL acl = reinterpret_cast<PACL>(security.acl);
   if (!api.initializeAcl(acl, aclSize, ACL_REVISION)) return false;
-  for (PSID sid : sids) {
-    if (!AddRootAce(api, acl, sid)) return false;
+  for (size_t i = 0; i < entryCount; ++i) {
+    if (!AddRootAce(api, acl, entries[i].sid, entries[i].access)) return false;
   }
 
   if (!api.initializeSecurityDescriptor(&security.descriptor, SECURITY_DESCRIPTOR_REVISION) ||
       !api.setSecurityDescriptorDacl(&security.descriptor, TRUE, acl, FALSE)) {
+    return false;
+  }
+  // The root itself is owned by Administrators, not left to that default:
+  // the group carries the owner attribute in every token that holds it
+  // enabled.
+  if (asAdministrator &&
+      !api.setSecurityDescriptorOwner(&security.descriptor, administrators, FALSE)) {
     return false;
   }
   if (api.setSecurityDescriptorControl != nullptr &&
@@ -121,7 +162,7 @@ bool CreateTempRootFolder(const char* rootPath) {
   if (!IsNtFamily()) return CreateDirectoryA(rootPath, nullptr) != FALSE;
 
   RootSecurity security;
-  if (!BuildRootSecurity(security)) return false;
+  if (!BuildRootSecurity(security, RunsAsAdministrator())) return false;
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, &security.descriptor, FALSE};
   return CreateDirectoryA(rootPath, &attributes) != FALSE;
 }

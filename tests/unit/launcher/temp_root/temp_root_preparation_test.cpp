@@ -430,24 +430,55 @@ std::string Describe(const std::vector<AceSeen>& aces) {
   return text;
 }
 
-// The running user, Administrators and SYSTEM, each with full access passed
-// on to files and folders below; nobody else.
-void ExpectRootAces(const std::vector<AceSeen>& aces) {
+// The rights a root gives, each passed on to files and folders below.
+struct RootRights {
+  const char* name;
+  bool asAdministrator;
+  ACCESS_MASK userAccess;
+  bool ownerRightsEntry;  // a fourth entry, OWNER RIGHTS reading and running
+  bool ownedByAdministrators;
+};
+
+constexpr ACCESS_MASK kFullAccess = FILE_ALL_ACCESS;
+constexpr ACCESS_MASK kReadAndRun = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;  // 0x1200a9
+
+const RootRights kRootRights[] = {
+    // Not an administrator (an unelevated token, or an ordinary user): the
+    // launcher itself writes as the user. The owner is the token's default.
+    {"NotAnAdministratorUserAdministratorsAndSystemFull", false, kFullAccess, false, false},
+    // An administrator (elevated): the user's unelevated programs may read
+    // and run what is there, never write, delete or change its rights; the
+    // launcher and the setup write as Administrators.
+    {"AnAdministratorTheUserOnlyReadsAndRuns", true, kReadAndRun, true, true},
+};
+
+void ExpectRootAces(const RootRights& rights, const std::vector<AceSeen>& aces) {
   constexpr BYTE kInherit = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-  ASSERT_EQ(aces.size(), 3u) << Describe(aces);
-  const std::string sids[] = {TokenUserSid(), "S-1-5-32-544", "S-1-5-18"};
-  for (size_t i = 0; i < 3; ++i) {
+  struct Expected {
+    std::string sid;
+    ACCESS_MASK mask;
+  };
+  std::vector<Expected> expected = {{TokenUserSid(), rights.userAccess},
+                                    {"S-1-5-32-544", kFullAccess},
+                                    {"S-1-5-18", kFullAccess}};
+  if (rights.ownerRightsEntry) expected.push_back({"S-1-3-4", kReadAndRun});
+  ASSERT_EQ(aces.size(), expected.size()) << Describe(aces);
+  for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(aces[i].type, ACCESS_ALLOWED_ACE_TYPE) << i;
     EXPECT_EQ(aces[i].flags, kInherit) << i;
-    EXPECT_EQ(aces[i].mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS)) << i;
-    EXPECT_EQ(aces[i].sid, sids[i]) << i;
+    EXPECT_EQ(aces[i].mask, expected[i].mask) << i << ": " << aces[i].sid;
+    EXPECT_EQ(aces[i].sid, expected[i].sid) << i;
   }
 }
 
-TEST(TempRootSecurity, TheDescriptorIsAProtectedListOfThreeFullAccessEntries) {
+class TempRootRights : public testing::TestWithParam<RootRights> {};
+
+TEST_P(TempRootRights, TheDescriptorIsAProtectedListOfTheseEntries) {
   if (test_support::ReportsNineX()) GTEST_SKIP() << "built on the NT family only";
+  const RootRights& rights = GetParam();
   RootSecurity security;
-  ASSERT_TRUE(BuildRootSecurity(security));
+  memset(&security, 0xbd, sizeof security);
+  ASSERT_TRUE(BuildRootSecurity(security, rights.asAdministrator));
   EXPECT_TRUE(IsValidSecurityDescriptor(&security.descriptor));
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
@@ -460,7 +491,72 @@ TEST(TempRootSecurity, TheDescriptorIsAProtectedListOfThreeFullAccessEntries) {
   ASSERT_TRUE(GetSecurityDescriptorDacl(&security.descriptor, &present, &acl, &defaulted));
   EXPECT_TRUE(present);
   EXPECT_FALSE(defaulted);
-  ExpectRootAces(AcesOf(acl));
+  ExpectRootAces(rights, AcesOf(acl));
+  ASSERT_GE(acl->AclSize, sizeof(ACL));
+  EXPECT_LE(acl->AclSize, sizeof security.acl);
+
+  PSID owner = nullptr;
+  defaulted = TRUE;
+  ASSERT_TRUE(GetSecurityDescriptorOwner(&security.descriptor, &owner, &defaulted));
+  if (rights.ownedByAdministrators) {
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(SidText(owner), "S-1-5-32-544");
+    EXPECT_FALSE(defaulted);
+  } else {
+    EXPECT_EQ(owner, nullptr) << "the token's default owner";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TempRootRights, testing::ValuesIn(kRootRights),
+                         test_support::CaseName());
+
+// Which of the two the launcher builds: by whether its token holds the
+// Administrators group enabled. Wine gives every process an elevated
+// administrator's token; an unelevated administrator's is the same with the
+// group kept only for denying, which a restricted token on this thread
+// stands for.
+class ThreadToken {
+ public:
+  // Impersonates a copy of the process's token in which Administrators only
+  // denies. Applied() is false when any step fails.
+  ThreadToken() {
+    HANDLE process = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return;
+    alignas(DWORD) unsigned char administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof administrators;
+    SID_AND_ATTRIBUTES disabled = {administrators, 0};
+    HANDLE restricted = nullptr;
+    if (CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size) &&
+        CreateRestrictedToken(process, 0, 1, &disabled, 0, nullptr, 0, nullptr, &restricted)) {
+      HANDLE impersonation = nullptr;
+      if (DuplicateToken(restricted, SecurityImpersonation, &impersonation)) {
+        applied_ = SetThreadToken(nullptr, impersonation) != FALSE;
+        CloseHandle(impersonation);
+      }
+      CloseHandle(restricted);
+    }
+    CloseHandle(process);
+  }
+  ~ThreadToken() {
+    if (applied_) RevertToSelf();
+  }
+  ThreadToken(const ThreadToken&) = delete;
+  ThreadToken& operator=(const ThreadToken&) = delete;
+  bool Applied() const { return applied_; }
+
+ private:
+  bool applied_ = false;
+};
+
+TEST(TempRootSecurityChoice, AnAdministratorsTokenGetsTheNarrowRightsAnUnelevatedOneNot) {
+  if (test_support::ReportsNineX()) GTEST_SKIP() << "built on the NT family only";
+  EXPECT_TRUE(RunsAsAdministrator()) << "Wine's processes run as elevated administrators";
+  {
+    ThreadToken unelevated;
+    ASSERT_TRUE(unelevated.Applied());
+    EXPECT_FALSE(RunsAsAdministrator()) << "Administrators only for denying";
+  }
+  EXPECT_TRUE(RunsAsAdministrator()) << "the process's own token again";
 }
 
 // Wine does not store an access list on its drives: it maps the one a
@@ -482,14 +578,19 @@ std::vector<AceSeen> ReadBackAces(const std::string& path) {
   return aces;
 }
 
+// The user is let in at least to read and run (all, where the launcher does
+// not run as an administrator; Wine reads back all in both cases).
 bool OnlyUserAdministratorsAndSystem(const std::vector<AceSeen>& aces) {
   const std::string user = TokenUserSid();
-  bool userHasAll = false;
+  bool userLetIn = false;
   for (const AceSeen& ace : aces) {
-    if (ace.sid != user && ace.sid != "S-1-5-32-544" && ace.sid != "S-1-5-18") return false;
-    if (ace.sid == user && ace.mask == static_cast<ACCESS_MASK>(FILE_ALL_ACCESS)) userHasAll = true;
+    if (ace.sid != user && ace.sid != "S-1-5-32-544" && ace.sid != "S-1-5-18" &&
+        ace.sid != "S-1-3-4") {
+      return false;
+    }
+    if (ace.sid == user && (ace.mask & kReadAndRun) == kReadAndRun) userLetIn = true;
   }
-  return userHasAll;
+  return userLetIn;
 }
 
 TEST(TempRootSecurity, ANewRootLetsInNobodyElseOnTheNtFamily) {
