@@ -226,11 +226,12 @@ bool FilesAreFree(SetupRunResult result) {
 }
 
 // The removal of the expanded files. `after` says what freed them, for the
-// cleanup line, which tells RemoveTree's own result (null: no line).
+// cleanup line, which tells RemoveTree's own result (null: no such line;
+// the lines of the entries RemoveTree tried again are written either way).
 void RemoveFiles(const RunState& state, const char* after) {
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(state.root.tempDrive, tempRoot);
-  const bool removed = RemoveTree(state.root.top, tempRoot);
+  const bool removed = RemoveTree(state.root.top, tempRoot, &state.log);
   if (after == nullptr) return;
   char text[kLogLineSize];
   BoundedFormat(text, sizeof text, "%s; %s %s", after, tempRoot,

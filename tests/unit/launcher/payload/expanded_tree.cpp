@@ -88,6 +88,11 @@ bool FileInUse::Hold(const std::string& path, DWORD lifetimeMs) {
                            std::to_string(lifetimeMs));
 }
 
+bool FileInUse::Share(const std::string& path, DWORD lifetimeMs) {
+  return StartAndWaitReady("\"" + HelperPath() + "\" share \"" + path + "\" %EVENT% " +
+                           std::to_string(lifetimeMs));
+}
+
 bool FileInUse::Run(const std::string& path, DWORD lifetimeMs) {
   if (!CopyFileA(HelperPath().c_str(), path.c_str(), FALSE)) return false;
   return StartAndWaitReady("\"" + path + "\" run %EVENT% " + std::to_string(lifetimeMs));

@@ -64,6 +64,8 @@ class ExpandedTreeRestoringDirectory : public ExpandedTree {
 
 // A helper process that keeps a file in use:
 //   Hold: opens the file without delete sharing (DeleteFile: sharing violation)
+//   Share: opens it with delete sharing (DeleteFile succeeds, but the name
+//          stays, and its folder is not empty, until the helper ends)
 //   Run:  the file is a copy of the helper and runs (DeleteFile: access denied)
 // for lifetimeMs, then ends. Ended (and waited for) when this goes.
 class FileInUse {
@@ -74,6 +76,7 @@ class FileInUse {
   FileInUse& operator=(const FileInUse&) = delete;
 
   bool Hold(const std::string& path, DWORD lifetimeMs);
+  bool Share(const std::string& path, DWORD lifetimeMs);
   bool Run(const std::string& path, DWORD lifetimeMs);
   // True while the helper still runs.
   bool Running() const;

@@ -2,6 +2,9 @@
 // launcher cleans up, then ends:
 //   file_holder hold <path> <ready event> <ms>  opens <path> without delete
 //                                               sharing
+//   file_holder share <path> <ready event> <ms> opens <path> with delete
+//                                               sharing: it can be deleted,
+//                                               but stays until it is closed
 //   file_holder run <ready event> <ms>          only runs: its own image is
 //                                               the file in use
 // Both signal the named event once the file is in use.
@@ -22,9 +25,11 @@ bool SignalReady(const char* eventName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && lstrcmpA(argv[1], "hold") == 0) {
-    HANDLE file = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool share = argc == 5 && lstrcmpA(argv[1], "share") == 0;
+  if (share || (argc == 5 && lstrcmpA(argv[1], "hold") == 0)) {
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (share ? FILE_SHARE_DELETE : 0);
+    HANDLE file = CreateFileA(argv[2], GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
     if (!SignalReady(argv[3])) return 3;
     Sleep(static_cast<DWORD>(atoi(argv[4])));

@@ -65,11 +65,14 @@ struct InUseCase {
 
 void PrintTo(const InUseCase& c, std::ostream* os) { *os << c.name; }
 
+// Each is held longer than the removal's retries for a file in use last
+// (about 3 seconds; remove_retry_test.cpp has the holds they outlast).
 const InUseCase kInUseCases[] = {
     {"a file held open keeps disk1 and the root", "disk1\\SETUP.INI", false},
     {"the only file of disk3 held open keeps disk3 and the root", "disk3\\data3.cab", false},
-    {"_ISDEL.EXE held open is a sharing violation and not retried", "disk1\\_ISDEL.EXE", false},
-    {"a running SETUP.EXE is access denied but not retried", "disk1\\SETUP.EXE", true},
+    {"_ISDEL.EXE held open is a sharing violation, retried as any file, not as the self-deleter",
+     "disk1\\_ISDEL.EXE", false},
+    {"a running SETUP.EXE is access denied, retried as any file", "disk1\\SETUP.EXE", true},
 };
 
 class RemoveInUseTest : public ExpandedTree, public testing::WithParamInterface<InUseCase> {};
@@ -79,7 +82,9 @@ TEST_P(RemoveInUseTest, BlocksItsFolderAndEveryFolderAbove) {
   ASSERT_TRUE(Expand());
   std::string file = base_.Join(InRoot(c.file));
   FileInUse user;
-  // Long enough that a removal waiting for it would see it end and succeed.
+  // Longer than the retries for a file in use, shorter than the self-deleter's
+  // ten seconds: a removal that took _ISDEL.EXE held open for the running
+  // self-deleter would see it end and succeed.
   constexpr DWORD kLifetimeMs = 5000;
   ASSERT_TRUE(c.running ? user.Run(file, kLifetimeMs) : user.Hold(file, kLifetimeMs));
 
