@@ -16,6 +16,7 @@
 #include <winternl.h>
 
 #include "launcher/temp_root/clearing.h"
+#include "tests/support/call_fault.h"
 #include "tests/support/case_name.h"
 #include "tests/support/expected_family.h"
 #include "tests/support/held_open.h"
@@ -629,6 +630,83 @@ TEST_P(ClearingByOwner, LeavesARootOfAnotherUserWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ClearingByOwner, testing::ValuesIn(kOwnerCases),
+                         test_support::CaseName());
+
+// --- Opens refused ------------------------------------------------------------
+
+// Only an open refused for sharing means that another program has the file
+// open; any other refusal means the file stays. Wine refuses an open for
+// sharing only and runs these tests as root, whom no permission stops, so the
+// refusal is given through the calls the clearing makes: NtCreateFile, which
+// the NT family looks up, and CreateFileA, which the 9x family imports.
+struct RefusalCase {
+  const char* name;
+  NTSTATUS status;  // the NT family's refusal
+  DWORD error;      // the 9x family's
+  ClearOutcome outcome;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+const RefusalCase kRefusalCases[] = {
+    {"refused for sharing", static_cast<NTSTATUS>(0xC0000043L), ERROR_SHARING_VIOLATION,
+     ClearOutcome::kInUse},
+    {"refused for want of access", static_cast<NTSTATUS>(0xC0000022L), ERROR_ACCESS_DENIED,
+     ClearOutcome::kRemains},
+    {"refused as a device the open waits for", static_cast<NTSTATUS>(0xC00000A3L),
+     ERROR_NOT_READY, ClearOutcome::kRemains},
+};
+
+const RefusalCase* refusal_ = nullptr;
+test_support::LookedUpCall* refusedNtCreateFile_ = nullptr;
+
+NTSTATUS NTAPI RefusingNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES object,
+                                    PIO_STATUS_BLOCK io, PLARGE_INTEGER size, ULONG attributes,
+                                    ULONG sharing, ULONG disposition, ULONG options, PVOID ea,
+                                    ULONG eaLength) {
+  if (object != nullptr && object->ObjectName != nullptr &&
+      std::wstring(object->ObjectName->Buffer, object->ObjectName->Length / sizeof(WCHAR)) ==
+          L"locked.txt") {
+    return refusal_->status;
+  }
+  return refusedNtCreateFile_->Platform<decltype(&RefusingNtCreateFile)>()(
+      handle, access, object, io, size, attributes, sharing, disposition, options, ea, eaLength);
+}
+
+class ClearingRefused : public testing::TestWithParam<RefusalCase> {
+ protected:
+  test_support::TempFolder base_;
+};
+
+TEST_P(ClearingRefused, CountsOnlyASharingViolationAsInUseAndRemovesNothing) {
+  const RefusalCase& c = GetParam();
+  using test_support::WriteFileBytes;
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("~mirvo.tmp").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(base_.Join("~mirvo.tmp\\disk1").c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("~mirvo.tmp\\disk1\\locked.txt"), "held"));
+  ASSERT_TRUE(WriteFileBytes(base_.Join("~mirvo.tmp\\disk1\\SETUP.INI"), "leftover"));
+  const TreeSeen before = TreeOf(Wide(base_.Join("~mirvo.tmp")));
+
+  ClearOutcome outcome;
+  if (test_support::ReportsNineX()) {
+    test_support::CallFault<decltype(&CreateFileA)> refused(
+        "kernel32.dll", "CreateFileA", INVALID_HANDLE_VALUE, c.error,
+        test_support::PathMatches("*\\disk1\\locked.txt"));
+    outcome = ClearTempRoot(base_.Join("~mirvo.tmp").c_str());
+  } else {
+    refusal_ = &c;
+    test_support::LookedUpCall refused("ntdll.dll", "NtCreateFile",
+                                       reinterpret_cast<const void*>(&RefusingNtCreateFile));
+    refusedNtCreateFile_ = &refused;
+    outcome = ClearTempRoot(base_.Join("~mirvo.tmp").c_str());
+    refusedNtCreateFile_ = nullptr;
+  }
+
+  EXPECT_EQ(outcome, c.outcome) << c.name;
+  EXPECT_EQ(TreeOf(Wide(base_.Join("~mirvo.tmp"))), before) << c.name << ": nothing removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClearingRefused, testing::ValuesIn(kRefusalCases),
                          test_support::CaseName());
 
 }  // namespace
