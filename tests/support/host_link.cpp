@@ -63,6 +63,37 @@ bool MakeHostLink(const std::string& linkPath, const std::string& targetPath) {
   }, linkPath);
 }
 
+bool MakeHostFile(const std::string& path, const std::string& word) {
+  // The folder's host path and the name as it is spelt: Wine would look the
+  // whole up without letter case, and find another file of the same name.
+  const size_t slash = path.rfind('\\');
+  if (slash == std::string::npos) return false;
+  const std::string folder = HostPath(path.substr(0, slash));
+  if (folder.empty()) return false;
+  const std::string file = folder + "/" + path.substr(slash + 1);
+  const std::string written = file + ".written";
+  // Written under another name and renamed, so that the file is whole once
+  // Wine sees it.
+  if (!StartHostProgram("/bin/sh -c \"printf " + word + " > '" + written + "' && mv '" + written +
+                        "' '" + file + "'\"")) {
+    return false;
+  }
+  // Seen once the folder lists the name spelt as given.
+  return WaitUntil([](const std::string& seen) {
+    const size_t at = seen.rfind('\\');
+    const std::string name = seen.substr(at + 1);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((seen.substr(0, at) + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool listed = false;
+    do {
+      if (name == found.cFileName) listed = true;
+    } while (!listed && FindNextFileA(search, &found));
+    FindClose(search);
+    return listed;
+  }, path);
+}
+
 bool RemoveHostLink(const std::string& linkPath) {
   std::string link = HostPath(linkPath);
   if (link.empty()) return false;

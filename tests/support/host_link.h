@@ -11,6 +11,11 @@ namespace test_support {
 // sees the link.
 bool MakeHostLink(const std::string& linkPath, const std::string& targetPath);
 
+// Makes a file of the host at path (a Windows path) holding `word` (letters
+// and digits only), by the host's shell: a name Wine would not make itself
+// (it looks every name up without letter case). True once Wine sees it.
+bool MakeHostFile(const std::string& path, const std::string& word);
+
 // Removes the link itself (with the host's rm, which never follows it). True
 // once it is gone; false at once where there is no host to ask (on Windows).
 bool RemoveHostLink(const std::string& linkPath);

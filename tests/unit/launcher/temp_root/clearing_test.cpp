@@ -160,6 +160,12 @@ class Planter {
         std::make_unique<test_support::HostLink>(base_ + "\\~mirvo.tmp\\" + relative, target));
     EXPECT_TRUE(links_.back()->Made()) << relative;
   }
+  // A file of the host (relative: a plain name), which may differ from
+  // another only in letter case: Wine lists both, as a host folder holds them.
+  void HostFile(const std::string& relative, const std::string& word) {
+    EXPECT_TRUE(test_support::MakeHostFile(base_ + "\\~mirvo.tmp\\" + relative, word))
+        << relative;
+  }
   void ReleaseHeld() { held_.reset(); }
   void HoldOpenInVictim(const std::string& relative) {
     held_ = std::make_unique<test_support::HeldOpen>(base_ + "\\victim\\" + relative);
@@ -248,6 +254,19 @@ const ClearingCase kCases[] = {
        Leftover(p);
      },
      Expect::kGoneOrWhole, Expect::kWhole},
+    {"two files whose names differ only in letter case",
+     [](Planter& p) {
+       p.File(L"setup.ini", "lower");
+       p.HostFile("SETUP.INI", "upper");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
+    {"a file of a letter the code page lacks",
+     [](Planter& p) {
+       p.File(L"\x03B1.txt");
+       Leftover(p);
+     },
+     Expect::kGone, Expect::kWhole},
     {"a file x.",
      [](Planter& p) {
        p.File(L"x.");
