@@ -12,10 +12,10 @@
 
    The price is padding: each section fills whole pages of the file. So the
    image has the fewest sections the protections allow: code and read-only
-   data in one read-only, executable section; the import tables, writable
-   data and zeroed data in one writable section that never executes (the
-   loader writes the import address table); the resources; and the base
-   relocations. binutils points the import, resource and relocation
+   data in one read-only, executable section; the import tables and the
+   writable data in one writable section that never executes (the loader
+   writes the import address table); the zeroed data, which has no bytes in
+   the file; the resources; and the base relocations. binutils points the import, resource and relocation
    directories at the sections named .idata, .rsrc and .reloc. The
    order and the symbols are those of binutils' default i386pe script. */
 OUTPUT_FORMAT(pei-i386)
@@ -84,7 +84,11 @@ SECTIONS
     *(.data2)
     *(SORT(.data$*))
     __data_end__ = .;
-    /* Last, so that it takes no more of the file than its page. */
+  }
+  /* A section of its own, which takes pages in memory but no bytes of the
+     file: inside the writable one, its zeroes would be written out. */
+  .bss BLOCK(__section_alignment__) :
+  {
     __bss_start__ = .;
     *(.bss)
     *(COMMON)

@@ -58,6 +58,16 @@ class PeBytes {
     }
     return 0;
   }
+  // RVA of a file offset, or 0 when no section holds it.
+  uint32_t Rva(size_t offset) const {
+    const size_t table = headers_ + 24 + U16(headers_ + 20);
+    for (uint32_t i = 0, n = U16(headers_ + 6); i < n; ++i) {
+      const size_t at = table + 40 * i;
+      const uint32_t address = U32(at + 12), size = U32(at + 16), raw = U32(at + 20);
+      if (offset >= raw && offset < raw + size) return address + static_cast<uint32_t>(offset - raw);
+    }
+    return 0;
+  }
   // File offset and size of resource type/id (first language), or {0, 0}.
   std::pair<size_t, uint32_t> Resource(uint32_t type, uint32_t id) const {
     const size_t root = Offset(DirectoryRva(2));
@@ -120,8 +130,9 @@ size_t ByteOf(const std::string& file, Region region) {
       const std::string name("InstallShield_Win", sizeof "InstallShield_Win");
       const size_t text = file.find(name);
       if (text == std::string::npos) return 0;
-      const uint32_t address = pe.ImageBase() + static_cast<uint32_t>(text);  // RVA = offset
-      if (pe.Offset(static_cast<uint32_t>(text)) != text) return 0;
+      const uint32_t rva = pe.Rva(text);
+      if (rva == 0) return 0;
+      const uint32_t address = pe.ImageBase() + rva;
       for (size_t place : pe.RelocatedPlaces())
         if (place != 0 && place < text && pe.U32(place) == address) return place;
       return 0;
