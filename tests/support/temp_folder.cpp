@@ -84,6 +84,11 @@ bool RemoveFolderTree(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     RemoveLink(path);
+  } else if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // A file where the folder should be (a case that failed before its own
+    // clean-up): it goes too, or every later case would start from it.
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
   } else {
     RemoveEntries(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);

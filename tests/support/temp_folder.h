@@ -24,7 +24,8 @@ class TempFolder {
 
 // Deletes a folder tree (read-only files included). True when it is gone. A
 // link in it, or the path itself when it is one, is removed as a link: what
-// it points to is not the tree's and is left alone.
+// it points to is not the tree's and is left alone. A file at the path goes
+// as well, so a fixture that clears a folder's place always finds it free.
 bool RemoveFolderTree(const std::string& path);
 
 bool FileExists(const std::string& path);
