@@ -5,32 +5,67 @@
 #include "launcher/payload/distributive_checksum.h"
 #include "launcher/payload/entry_path.h"
 
-LauncherError ExpandTree(const DistributiveList& list, const char* folderPath, HMODULE module,
-                         ExpandCallback callback, void* context, ExpandProgress* progress) {
-  if (!callback(context, progress)) return LauncherError::kInterrupted;
+namespace {
 
-  if (GetFileAttributesA(folderPath) == INVALID_FILE_ATTRIBUTES &&
-      !CreateDirectoryA(folderPath, nullptr)) {
-    return LauncherError::kFolderNotCreated;
-  }
+struct Walk {
+  HMODULE module;
+  ExpandCallback callback;
+  void* context;
+  ExpandProgress* progress;
+  uint32_t made;
+};
 
+// The entries of a folder that exists and is this expansion's.
+LauncherError ExpandEntries(const DistributiveList& list, const char* folderPath, Walk& walk) {
   EntryPath path(folderPath);
   if (!path.Valid()) return LauncherError::kFolderNotCreated;
 
   for (const DistributiveNode* node = list.head; node != nullptr; node = node->next) {
-    if (!callback(context, progress)) return LauncherError::kInterrupted;
+    if (!walk.callback(walk.context, walk.progress)) return LauncherError::kInterrupted;
     const char* entryPath = path.With(node->name);
-    const LauncherError error =
-        node->children != nullptr
-            ? ExpandTree(*node->children, entryPath, module, callback, context, progress)
-            : ExpandFile(*node, entryPath, module, progress);
+    LauncherError error;
+    if (node->children != nullptr) {
+      // The folder's own step, as for the top folder.
+      if (!walk.callback(walk.context, walk.progress)) return LauncherError::kInterrupted;
+      // Made here, or not used: a name that exists may be anything (a link
+      // to another folder planted since the last step).
+      if (!CreateDirectoryA(entryPath, nullptr)) return LauncherError::kFolderNotCreated;
+      ++walk.made;
+      error = ExpandEntries(*node->children, entryPath, walk);
+    } else {
+      bool created = false;
+      error = ExpandFile(*node, entryPath, walk.module, walk.progress, &created);
+      if (created) ++walk.made;
+    }
     if (error != LauncherError::kNone) return error;
   }
   return LauncherError::kNone;
 }
 
+}  // namespace
+
+LauncherError ExpandTree(const DistributiveList& list, const char* folderPath, HMODULE module,
+                         ExpandCallback callback, void* context, ExpandProgress* progress,
+                         uint32_t* made) {
+  if (made != nullptr) *made = 0;
+  if (!callback(context, progress)) return LauncherError::kInterrupted;
+
+  // The top folder is the caller's (the temporary root it made, a layout's
+  // folder of its own), or made here when missing.
+  if (GetFileAttributesA(folderPath) == INVALID_FILE_ATTRIBUTES &&
+      !CreateDirectoryA(folderPath, nullptr)) {
+    return LauncherError::kFolderNotCreated;
+  }
+
+  Walk walk = {module, callback, context, progress, 0};
+  const LauncherError error = ExpandEntries(list, folderPath, walk);
+  if (made != nullptr) *made = walk.made;
+  return error;
+}
+
 LauncherError ExpandFile(const DistributiveNode& node, const char* filePath, HMODULE module,
-                         ExpandProgress* progress) {
+                         ExpandProgress* progress, bool* created) {
+  if (created != nullptr) *created = false;
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(node.resourceId),
                               MAKEINTRESOURCEA(kDistributiveResourceType));
   if (found == nullptr) return LauncherError::kResourceNotFound;
@@ -50,11 +85,17 @@ LauncherError ExpandFile(const DistributiveNode& node, const char* filePath, HMO
     return LauncherError::kChecksumIncorrect;
   }
 
-  HFILE file = _lcreat(filePath, 0);
-  if (file == HFILE_ERROR) return LauncherError::kFileNotCreated;
-  UINT written = _lwrite(file, static_cast<LPCCH>(bytes), node.size);
-  _lclose(file);
-  if (written != node.size) return LauncherError::kFileNotWritten;
+  // A new file or none: CREATE_NEW never opens what is there (a file, or a
+  // link to one elsewhere), so nothing of anyone else's is truncated. Not
+  // shared while it is written: nobody reads half a file.
+  HANDLE file = CreateFileA(filePath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LauncherError::kFileNotCreated;
+  if (created != nullptr) *created = true;
+  DWORD written = 0;
+  const BOOL wrote = node.size == 0 || WriteFile(file, bytes, node.size, &written, nullptr);
+  CloseHandle(file);
+  if (!wrote || written != node.size) return LauncherError::kFileNotWritten;
 
   progress->filesDone += 1;
   progress->bytesDone += node.size;

@@ -94,22 +94,27 @@ int ExpansionOutcome(const RunState& state, RunMode& mode, HWND owner, LauncherE
 }
 
 // /EXTRACT: the files into the layout folder, and nothing started after. A
-// stop is reported while the mode still shows the expansion, and what was
-// written goes after that.
+// name too long for the distribution's longest path is refused before
+// anything is written; a stop leaves the folder as it was.
 int PrepareLayout(const RunState& state, RunMode& mode) {
   char text[kLogLineSize];
   BoundedFormat(text, sizeof text, "laying the distribution out in %s", state.layoutFolder);
   state.log.Write("expand", text);
-  ExpandProgress progress = {0, 0};
   LayoutFolder folder;
-  mode.ExpansionStarts();
-  LauncherError error = PrepareLayoutFolder(state.layoutFolder, &folder);
-  const bool ready = error == LauncherError::kNone;
-  if (ready) {
-    error = ExpandTree(state.root.top, folder.path, state.module, ModeProgress, &mode, &progress);
+  size_t limit = 0;
+  if (!NameLayoutFolder(state.layoutFolder, state.root.top, &folder, &limit)) {
+    BoundedFormat(text, sizeof text,
+                  "the layout folder's full path is longer than the %u characters that the "
+                  "distribution's longest path leaves: %s",
+                  static_cast<unsigned>(limit), state.layoutFolder);
+    state.log.Write("error", text);
+    return kExitBadCommandLine;
   }
+  ExpandProgress progress = {0, 0};
+  mode.ExpansionStarts();
+  const LauncherError error =
+      LayOut(state.root.top, &folder, state.module, ModeProgress, &mode, &progress);
   const int code = ExpansionOutcome(state, mode, nullptr, error, progress, folder.path);
-  if (ready && error != LauncherError::kNone) RemoveFromLayout(state.root.top, folder);
   mode.ExpansionEnds();
   return code;
 }

@@ -74,39 +74,45 @@ TEST(ExpandFile, LongerResourceIsAcceptedAndOnlyTheFileBytesAreWritten) {
 
   // An empty file travels in a padded one-byte resource and comes out empty.
   DistributiveNode empty = FileNode(3, 0, 0);
-  ASSERT_EQ(ExpandFile(empty, target.c_str(), GetModuleHandleA(nullptr), &progress),
+  const std::string emptyTarget = folder.Join("empty.bin");
+  ASSERT_EQ(ExpandFile(empty, emptyTarget.c_str(), GetModuleHandleA(nullptr), &progress),
             LauncherError::kNone);
-  ASSERT_TRUE(ReadFileBytes(target, &bytes));
+  ASSERT_TRUE(ReadFileBytes(emptyTarget, &bytes));
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(progress.filesDone, 3u);
 }
 
-TEST(ExpandFile, ExistingFileIsTruncatedButAnUnwritableOneIsReported) {
-  TempFolder folder;
-  const std::string target = folder.Join("file.bin");
-  ASSERT_TRUE(WriteFileBytes(target, "old contents, longer than abc"));
-  DistributiveNode node = FileNode(1, 3, kAbcChecksum);
-  ExpandProgress progress{};
-  ASSERT_EQ(ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress),
-            LauncherError::kNone);
-  std::string bytes;
-  ASSERT_TRUE(ReadFileBytes(target, &bytes));
-  EXPECT_EQ(bytes, "abc");
-
-  // The target cannot be created: Wine running as root ignores the read-only
-  // attribute (root may write any file), so the file is held open without
-  // sharing instead, which refuses the create on every platform.
-  ASSERT_TRUE(WriteFileBytes(target, "in use"));
-  HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const LauncherError error =
-      ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress);
-  EXPECT_EQ(error, LauncherError::kFileNotCreated);
-  EXPECT_STREQ(ErrorRow(error).text, "Cannot create temporary file.");
-  CloseHandle(held);
-  ASSERT_TRUE(ReadFileBytes(target, &bytes));
-  EXPECT_EQ(bytes, "in use");
-  EXPECT_EQ(progress.filesDone, 1u);
+// A file is created new or not at all: whatever holds the name already (a
+// file, a file held open, a link to a file elsewhere) is left byte for byte
+// as it was, and the expansion stops there with the create's error.
+TEST(ExpandFile, AnExistingNameIsNeverOpenedAndIsReported) {
+  struct Case {
+    const char* name;
+    bool heldOpen;
+  };
+  const Case cases[] = {{"a file", false}, {"a file held open without sharing", true}};
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string target = folder.Join("file.bin");
+    ASSERT_TRUE(WriteFileBytes(target, "old contents, longer than abc"));
+    HANDLE held = c.heldOpen ? CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(!c.heldOpen || held != INVALID_HANDLE_VALUE) << c.name;
+    DistributiveNode node = FileNode(1, 3, kAbcChecksum);
+    ExpandProgress progress{};
+    bool created = true;
+    const LauncherError error =
+        ExpandFile(node, target.c_str(), GetModuleHandleA(nullptr), &progress, &created);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(error, LauncherError::kFileNotCreated) << c.name;
+    EXPECT_STREQ(ErrorRow(error).text, "Cannot create temporary file.") << c.name;
+    EXPECT_FALSE(created) << c.name;
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(target, &bytes));
+    EXPECT_EQ(bytes, "old contents, longer than abc") << c.name;
+    EXPECT_EQ(progress.filesDone, 0u) << c.name;
+  }
 }
 
 }  // namespace
