@@ -37,13 +37,22 @@ class AppendHandle {
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
   // At the end as it is now: another writer may have appended since. (The
-  // 9x family has no append-only access, so the end is sought.)
+  // 9x family has no append-only access, so the end is sought.) A write that
+  // fails part-way (a full disk) is cut back to where the line began, so no
+  // torn line stays for the next line to run on from.
   bool Append(const char* bytes, DWORD count) const {
-    if (SetFilePointer(handle_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != NO_ERROR)
-      return false;
+    LONG endHigh = 0;
+    const DWORD endLow = SetFilePointer(handle_, 0, &endHigh, FILE_END);
+    if (endLow == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
     DWORD written = 0;
-    return WriteFile(handle_, bytes, count, &written, nullptr) && written == count;
+    if (WriteFile(handle_, bytes, count, &written, nullptr) && written == count) return true;
+    LONG high = endHigh;
+    if (SetFilePointer(handle_, static_cast<LONG>(endLow), &high, FILE_BEGIN) !=
+            INVALID_SET_FILE_POINTER ||
+        GetLastError() == NO_ERROR) {
+      SetEndOfFile(handle_);
+    }
+    return false;
   }
 
  private:
@@ -62,11 +71,13 @@ void FormatLogLine(const SYSTEMTIME& time, const char* step, const char* text,
 }
 
 bool StepLog::Open(const char* path) {
-  if (!BoundedCopy(path_, path)) {
+  path_[0] = '\0';
+  if (path[0] == '\0') return true;
+  const DWORD length = GetFullPathNameA(path, MAX_PATH, path_, nullptr);
+  if (length == 0 || length >= MAX_PATH) {
     path_[0] = '\0';
     return false;
   }
-  if (path_[0] == '\0') return true;
   AppendHandle file(path_);
   return file.IsOpen();
 }

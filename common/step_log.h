@@ -6,7 +6,10 @@
 // inside a text, as in the message boxes' texts, become one space each, and a
 // line is cut to kLogLineSize - 1 characters with its line end kept. The file
 // is opened for each line, so other programs may read it (or append to it)
-// while the launcher waits for the setup.
+// while the launcher waits for the setup. It is named by its full path, made
+// once when it is opened, so every line goes to one file whatever the
+// process's current folder becomes. A line goes in one write; one written
+// only in part (a full disk) is cut off again, so the file holds whole lines.
 #include <windows.h>
 
 constexpr size_t kLogLineSize = 1024;
@@ -17,11 +20,15 @@ class StepLog {
   StepLog(const StepLog&) = delete;
   StepLog& operator=(const StepLog&) = delete;
 
-  // Names the file; "" keeps the log off (every Write then succeeds without
-  // writing). False when the file cannot be opened for appending.
+  // Names the file, by its full path from the current folder now; "" keeps
+  // the log off (every Write then succeeds without writing). False when the
+  // file cannot be opened for appending (or its full path does not fit).
   bool Open(const char* path);
-  // Appends one line; false when it could not be written.
+  // Appends one line; false when it could not be written (nothing of it
+  // then stays in the file).
   bool Write(const char* step, const char* text) const;
+  // The file's full path; "" when the log is off.
+  const char* Path() const { return path_; }
 
  private:
   char path_[MAX_PATH] = {};

@@ -2,6 +2,8 @@
 
 #include "common/ascii_name.h"
 #include "common/bounded_text.h"
+#include "launcher/start/system_library.h"
+#include "launcher/temp_root/temp_root.h"
 
 namespace {
 
@@ -68,7 +70,70 @@ void ReadValueSwitch(const char* word, size_t switchLength, bool fitted, bool* s
   }
 }
 
+// The first component of a full path ("~mirvo.tmp" of C:\~mirvo.tmp\a.log)
+// is the temporary root's name, as the platform reads it: letter case aside,
+// and with the dots and blanks it drops from the end of a name.
+bool FirstComponentIsTempRoot(const char* fullPath) {
+  const char* path = fullPath;
+  // \\?\C:\ and \\.\C:\ name the same files as C:\.
+  if (path[0] == '\\' && path[1] == '\\' && (path[2] == '?' || path[2] == '.') &&
+      path[3] == '\\')
+    path += 4;
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  if (!letter || path[1] != ':' || path[2] != '\\') return false;
+  const char* name = path + 3;
+  size_t length = 0;
+  while (name[length] != '\0' && name[length] != '\\') ++length;
+  while (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) --length;
+  char root[kTempRootLength + 1];
+  FormatTempRoot(0, root);
+  const char* rootName = root + 3;  // "~mirvo.tmp" of " :\~mirvo.tmp"
+  if (length != static_cast<size_t>(lstrlenA(rootName))) return false;
+  char component[kTempRootLength + 1];
+  BoundedCopy(component, length + 1, name);
+  return EqualIgnoringAsciiCase(component, rootName);
+}
+
+// The long form of the path's folder (a short name like ~MIRVO~1.TMP made
+// long), where the folder exists and the platform has the call (98, 2000
+// and later).
+bool LongFolderPath(const char* fullPath, char (&longPath)[MAX_PATH]) {
+  DWORD(WINAPI * getLongPathName)(LPCSTR, LPSTR, DWORD) = nullptr;
+  if (!SystemLibrary::Loaded("kernel32.dll").Find("GetLongPathNameA", getLongPathName))
+    return false;
+  char folder[MAX_PATH];
+  if (!BoundedCopy(folder, fullPath)) return false;
+  char* lastSeparator = nullptr;
+  for (char* at = folder; *at != '\0'; ++at)
+    if (*at == '\\') lastSeparator = at;
+  if (lastSeparator == nullptr) return false;
+  lastSeparator[1] = '\0';
+  const DWORD length = getLongPathName(folder, longPath, MAX_PATH);
+  return length != 0 && length < MAX_PATH;
+}
+
 }  // namespace
+
+bool LiesInTempRoot(const char* fullPath) {
+  if (FirstComponentIsTempRoot(fullPath)) return true;
+  char longPath[MAX_PATH];
+  return LongFolderPath(fullPath, longPath) && FirstComponentIsTempRoot(longPath);
+}
+
+void ResolveLogPath(LaunchOptions* options) {
+  if (options->logPath[0] == '\0') return;
+  char fullPath[MAX_PATH];
+  const DWORD length = GetFullPathNameA(options->logPath, MAX_PATH, fullPath, nullptr);
+  if (length == 0 || length >= MAX_PATH) {
+    NoteProblem(options, LaunchOptionsProblem::kValueTooLong, options->logPath);
+    options->logPath[0] = '\0';
+  } else if (LiesInTempRoot(fullPath)) {
+    NoteProblem(options, LaunchOptionsProblem::kLogInTempRoot, options->logPath);
+    options->logPath[0] = '\0';
+  } else {
+    BoundedCopy(options->logPath, fullPath);
+  }
+}
 
 void ParseLaunchOptions(const char* arguments, LaunchOptions* options) {
   *options = LaunchOptions();
@@ -124,5 +189,6 @@ const char* SkipProgramName(const char* commandLine) {
 LaunchOptions ReadLaunchOptions() {
   LaunchOptions options;
   ParseLaunchOptions(SkipProgramName(GetCommandLineA()), &options);
+  ResolveLogPath(&options);
   return options;
 }

@@ -23,6 +23,7 @@ enum class LaunchOptionsProblem {
   kMissingValue,    // /LOG= or /EXTRACT= without a name
   kValueTooLong,    // a /LOG or /EXTRACT name of MAX_PATH characters or more
   kConflictingSwitch,  // /SOURCE with /EXTRACT: install from a layout, or make one
+  kLogInTempRoot,   // a /LOG file inside X:\~mirvo.tmp, which the launcher clears and fills
 };
 
 struct LaunchOptions {
@@ -32,7 +33,7 @@ struct LaunchOptions {
   char sourceFolder[MAX_PATH] = {};   // empty: no /SOURCE
   LaunchOptionsProblem problem = LaunchOptionsProblem::kNone;
   char problemWord[64] = {};  // the word the problem is about (cut to fit)
-  char logPath[MAX_PATH] = {};  // empty: no log
+  char logPath[MAX_PATH] = {};  // empty: no log; by its full path once ResolveLogPath ran
   // The text after "--" and the blanks that follow it, as it stands (spaces,
   // quotes and all); "" when there is none. Points into the parsed text.
   const char* setupArguments = "";
@@ -46,5 +47,19 @@ void ParseLaunchOptions(const char* arguments, LaunchOptions* options);
 // one at the first blank.
 const char* SkipProgramName(const char* commandLine);
 
-// ParseLaunchOptions of this process's command line.
+// The /LOG file by its full path from the current folder now, once, so that
+// every line and the setup's MIRVO_LOG name one file whatever the launcher's
+// current folder becomes. A name whose full path does not fit MAX_PATH is
+// kValueTooLong; one inside a temporary root X:\~mirvo.tmp (any drive, by
+// its long or its short name) is kLogInTempRoot: the launcher clears that
+// folder before it expands into it and removes it after the setup, so such a
+// log would lose its first lines and keep the root alive, and one among the
+// setup's files would change a file the setup reads. Either leaves the run
+// without a log (the problem is reported as the command line's).
+void ResolveLogPath(LaunchOptions* options);
+
+// True when a full path lies in X:\~mirvo.tmp of some drive, or is it.
+bool LiesInTempRoot(const char* fullPath);
+
+// ParseLaunchOptions of this process's command line, with ResolveLogPath.
 LaunchOptions ReadLaunchOptions();

@@ -14,6 +14,7 @@ const char* ProblemText(LaunchOptionsProblem problem) {
     case LaunchOptionsProblem::kMissingValue: return "switch without its value";
     case LaunchOptionsProblem::kValueTooLong: return "file name too long";
     case LaunchOptionsProblem::kConflictingSwitch: return "/EXTRACT and /SOURCE exclude each other";
+    case LaunchOptionsProblem::kLogInTempRoot: return "a log inside the temporary folder";
     case LaunchOptionsProblem::kNone: break;
   }
   return "";
@@ -81,10 +82,8 @@ int UnattendedMode::Begin(RunState& state) {
   state.nobodyThere = true;
   // The setup is told that nobody is there, and where the log is.
   SetEnvironmentVariableA(kUnattendedVariable, "1");
-  char logPath[MAX_PATH];
-  const DWORD length =
-      options_.logPath[0] == '\0' ? 0 : GetFullPathNameA(options_.logPath, MAX_PATH, logPath, nullptr);
-  SetEnvironmentVariableA(kLogVariable, length != 0 && length < MAX_PATH ? logPath : nullptr);
+  // The log's full path, made once at the start: the file every line went to.
+  SetEnvironmentVariableA(kLogVariable, state.log.Path()[0] != '\0' ? state.log.Path() : nullptr);
   return kExitDone;
 }
 

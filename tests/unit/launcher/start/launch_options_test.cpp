@@ -138,6 +138,66 @@ INSTANTIATE_TEST_SUITE_P(
                    ("/SOURCE=" + std::string(MAX_PATH, 's')).substr(0, 63), ""}),
     test_support::CaseName());
 
+// --- The /LOG file's place -------------------------------------------------
+
+struct RootPathCase {
+  const char* name;
+  const char* fullPath;
+  bool inRoot;
+};
+
+class LogPlace : public testing::TestWithParam<RootPathCase> {};
+
+TEST_P(LogPlace, InsideATemporaryRootIsToldApart) {
+  EXPECT_EQ(LiesInTempRoot(GetParam().fullPath), GetParam().inRoot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, LogPlace,
+    testing::Values(
+        RootPathCase{"InTheRoot", "C:\\~mirvo.tmp\\setup.log", true},
+        RootPathCase{"AmongTheSetupsFiles", "C:\\~mirvo.tmp\\disk1\\SETUP.INI", true},
+        RootPathCase{"TheRootItself", "C:\\~mirvo.tmp", true},
+        RootPathCase{"AnyDrive", "q:\\~mirvo.tmp\\a.log", true},
+        RootPathCase{"AnyLetterCase", "D:\\~MIRVO.TMP\\a.log", true},
+        RootPathCase{"ATrailingDotThePlatformDrops", "C:\\~mirvo.tmp.\\a.log", true},
+        RootPathCase{"TrailingBlanksAndDots", "C:\\~mirvo.tmp . .\\a.log", true},
+        RootPathCase{"AWholePath", "\\\\?\\C:\\~mirvo.tmp\\a.log", true},
+        RootPathCase{"ADevicePath", "\\\\.\\C:\\~mirvo.tmp\\a.log", true},
+        RootPathCase{"ALongerName", "C:\\~mirvo.tmpx\\a.log", false},
+        RootPathCase{"AShorterName", "C:\\~mirvo.tm\\a.log", false},
+        RootPathCase{"AFolderOfThatNameDeeper", "C:\\logs\\~mirvo.tmp\\a.log", false},
+        RootPathCase{"AFileBesideTheRoot", "C:\\~mirvo.tmp.log", false},
+        RootPathCase{"TheDrivesRoot", "C:\\setup.log", false}),
+    test_support::CaseName());
+
+// A relative name is made full once, from the current folder at the start;
+// one that lies in the temporary root is refused and leaves no log.
+TEST(Log, ARelativeNameIsMadeFullFromTheCurrentFolderAtTheStart) {
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+  const std::string folder = current;
+  const std::string expected =
+      folder + (folder.back() == '\\' ? "" : "\\") + "setup.log";
+  LaunchOptions options;
+  ParseLaunchOptions("/S /LOG=setup.log", &options);
+  ResolveLogPath(&options);
+  EXPECT_EQ(options.problem, Problem::kNone);
+  EXPECT_EQ(std::string(options.logPath), expected);
+
+  ParseLaunchOptions("/S /LOG=C:\\~mirvo.tmp\\disk1\\SETUP.INI", &options);
+  ResolveLogPath(&options);
+  EXPECT_EQ(options.problem, Problem::kLogInTempRoot);
+  EXPECT_EQ(std::string(options.problemWord), "C:\\~mirvo.tmp\\disk1\\SETUP.INI");
+  EXPECT_EQ(std::string(options.logPath), "");
+
+  // An earlier problem stays the one reported; the log is still not kept.
+  ParseLaunchOptions("/S /Q /LOG=C:\\~mirvo.tmp\\a.log", &options);
+  ResolveLogPath(&options);
+  EXPECT_EQ(options.problem, Problem::kUnknownSwitch);
+  EXPECT_EQ(std::string(options.logPath), "");
+}
+
 struct ProgramNameCase {
   const char* name;
   const char* commandLine;

@@ -8,6 +8,7 @@
 
 #include "launcher/unattended/log.h"
 #include "tests/support/case_name.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -109,6 +110,69 @@ TEST(LogFile, AFileThatCannotBeOpenedIsRefused) {
   UnattendedLog log;
   EXPECT_FALSE(log.Open(folder.Join("no such folder\\setup.log").c_str()));
   EXPECT_FALSE(log.Open(std::string(MAX_PATH, 'n').c_str())) << "a name that does not fit";
+}
+
+// The log is the file its name meant when it was opened: a relative name
+// keeps every line in that one file when the current folder changes later
+// (the launcher leaves a folder it removes).
+TEST(LogFile, ARelativeNameKeepsEveryLineInTheFileOpenedAtTheStart) {
+  TempFolder first, second;
+  char before[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(first.Path().c_str()));
+  UnattendedLog log;
+  const bool opened = log.Open("setup.log");
+  const bool changed = SetCurrentDirectoryA(second.Path().c_str()) != FALSE;
+  const bool wrote = log.Write("exit", "0 done");
+  SetCurrentDirectoryA(before);
+  ASSERT_TRUE(opened && changed && wrote);
+  EXPECT_EQ(std::string(log.Path()), first.Join("setup.log"));
+  std::string text;
+  ASSERT_TRUE(ReadFileBytes(first.Join("setup.log"), &text));
+  EXPECT_EQ(text.substr(text.size() < 14 ? 0 : text.size() - 14), "exit: 0 done\r\n");
+  EXPECT_FALSE(FileExists(second.Join("setup.log"))) << "a line went to another file";
+}
+
+// A full disk: the write takes part of the line, then fails. WriteFile of
+// this program (and of the log code linked into it) writes half of what it
+// is given and fails with ERROR_DISK_FULL while the patch is in place.
+test_support::ImportPatch* fullDisk = nullptr;
+
+BOOL WINAPI WriteHalfThenFail(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                              LPOVERLAPPED overlapped) {
+  using Write = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  DWORD half = 0;
+  reinterpret_cast<Write>(fullDisk->Previous())(file, bytes, count / 2, &half, overlapped);
+  if (written != nullptr) *written = half;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+TEST(LogFile, ALineWrittenInPartIsCutBackToWhereItBegan) {
+  TempFolder folder;
+  const std::string path = folder.Join("setup.log");
+  ASSERT_TRUE(WriteFileBytes(path, "an earlier run\r\n"));
+  UnattendedLog log;
+  ASSERT_TRUE(log.Open(path.c_str()));
+  ASSERT_TRUE(log.Write("guard", "taken"));
+  std::string whole;
+  ASSERT_TRUE(ReadFileBytes(path, &whole));
+  bool wrote = true;
+  {
+    test_support::ImportPatch patch("kernel32.dll", "WriteFile",
+                                    reinterpret_cast<const void*>(&WriteHalfThenFail));
+    fullDisk = &patch;
+    wrote = log.Write("error", "a line that finds the disk full halfway");
+    fullDisk = nullptr;
+  }
+  EXPECT_FALSE(wrote);
+  std::string text;
+  ASSERT_TRUE(ReadFileBytes(path, &text));
+  EXPECT_EQ(text, whole) << "a torn line stayed";
+  // The next line starts a line of its own.
+  ASSERT_TRUE(log.Write("exit", "6 temporary file or folder cannot be written"));
+  ASSERT_TRUE(ReadFileBytes(path, &text));
+  EXPECT_EQ(text.substr(whole.size() + 20), "exit: 6 temporary file or folder cannot be written\r\n");
 }
 
 }  // namespace
