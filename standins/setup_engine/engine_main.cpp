@@ -11,6 +11,7 @@
 #include "standins/setup_engine/engine_settings.h"
 #include "standins/setup_engine/engine_window.h"
 #include "standins/setup_engine/extension_library.h"
+#include "standins/setup_engine/lingering_helper.h"
 #include "standins/setup_engine/setup_script.h"
 #include "standins/setup_engine/support_folder.h"
 
@@ -65,16 +66,21 @@ int Finish(int code) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  const EngineArguments arguments;
+  if (IsLingeringHelper(arguments)) return RunLingeringHelper(arguments);
   // 1. The starter's wishes (unattended answers, late window, hold file, the
   //    silent switch).
   EngineSettings settings;
   ReadEngineSettings(&settings);
   LogLine("engine: started");
-  const EngineArguments arguments;
   ReadEngineSwitches(arguments, &settings);
   if (settings.silent) LogLine("engine: silent setup");
   char source[MAX_PATH];
   if (!FindSourceFolder(arguments, source)) return Finish(kSetupFailed);
+  // A setup that refuses before its first page: no window at all.
+  if (settings.exitAtOnce >= 0) return Finish(settings.exitAtOnce);
+  if (settings.linger && !StartLingeringHelper(settings.lingerMs, settings.lingerCode))
+    LogLine("engine: cannot start the lingering helper (error %lu)", GetLastError());
 
   // 2. The main window the launcher waits for.
   if (settings.lateMs != 0) Sleep(settings.lateMs);

@@ -29,8 +29,18 @@ void ReadEngineSettings(EngineSettings* settings) {
                          lstrcmpA(text, "0") != 0;
   if (ReadVariable("MIRVO_FINISH_OPTIONS", text, sizeof text))
     settings->finishOptions = atoi(text);
-  if (ReadVariable("MIRVO_ENGINE_MODE", text, sizeof text) && _strnicmp(text, "late:", 5) == 0)
-    settings->lateMs = static_cast<DWORD>(atoi(text + 5));
+  if (ReadVariable("MIRVO_ENGINE_MODE", text, sizeof text)) {
+    if (_strnicmp(text, "late:", 5) == 0) {
+      settings->lateMs = static_cast<DWORD>(atoi(text + 5));
+    } else if (_strnicmp(text, "exit:", 5) == 0) {
+      settings->exitAtOnce = atoi(text + 5);
+    } else if (_strnicmp(text, "linger:", 7) == 0) {
+      const char* code = strchr(text + 7, ':');
+      settings->linger = code != nullptr;
+      settings->lingerMs = static_cast<DWORD>(atoi(text + 7));
+      settings->lingerCode = code != nullptr ? atoi(code + 1) : 0;
+    }
+  }
   ReadVariable("MIRVO_ENGINE_HOLD", settings->holdFile, sizeof settings->holdFile);
   ReadVariable("MIRVO_ENGINE_KEEP_OPEN", settings->keepOpen, sizeof settings->keepOpen);
   if (ReadVariable("MIRVO_ENGINE_EXIT_CODE", text, sizeof text)) settings->exitCode = atoi(text);

@@ -3,6 +3,12 @@
 //   MIRVO_ENGINE_DEFAULTS=1  answer every page with its default
 //   MIRVO_FINISH_OPTIONS=n   the finish page's choices (1 start, 2 readme)
 //   MIRVO_ENGINE_MODE=late:<ms>  wait that long before showing the window
+//   MIRVO_ENGINE_MODE=exit:<n>   end at once with exit code n, no window shown
+//                            (a setup that refuses before its first page)
+//   MIRVO_ENGINE_MODE=linger:<ms>:<n>  first start a helper process of its own
+//                            that waits for the engine's end, then <ms> more,
+//                            and ends with exit code n (the self-deleting
+//                            helper a real engine leaves behind)
 //   MIRVO_ENGINE_HOLD=<file> keep the finish page until the file exists
 //   MIRVO_ENGINE_KEEP_OPEN=<name>  keep that file of the source folder open
 //                            (read sharing only) while the script runs, as
@@ -24,6 +30,10 @@ struct EngineSettings {
   bool silent = false;
   int finishOptions = -1;  // -1 = not given
   DWORD lateMs = 0;
+  int exitAtOnce = -1;  // -1 = run the setup
+  bool linger = false;
+  DWORD lingerMs = 0;
+  int lingerCode = 0;
   char holdFile[MAX_PATH] = {};
   char keepOpen[MAX_PATH] = {};
   int exitCode = -1;  // -1 = the script's own
