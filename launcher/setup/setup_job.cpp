@@ -9,6 +9,9 @@ constexpr ULONG_PTR kJobKey = 0x4D4A4F42;  // "MJOB"
 // The notices on a port are not guaranteed: when it has been quiet this long
 // the job itself is asked what it holds.
 constexpr DWORD kQuietAskMs = 250;
+// How long a job name that exists is waited for to go: 10 times 100 ms.
+constexpr int kNameAttempts = 10;
+constexpr DWORD kNameAttemptPauseMs = 100;
 
 // The rights a process is opened with to wait for it and read its code: the
 // full query right, else the limited one (Vista and later, for a process of
@@ -50,22 +53,33 @@ SetupJob::~SetupJob() {
   if (job_ != nullptr) CloseHandle(job_);
 }
 
+// A job that has just lost its last process is still there for a moment
+// (the platform frees it with that process's object): a name taken so is
+// asked for again a few times before it counts as someone else's.
+HANDLE SetupJob::CreateNamed(int drive) {
+  for (int attempt = 1;; ++attempt) {
+    FormatRootJobName(drive, true, name_);
+    SetLastError(ERROR_SUCCESS);
+    HANDLE job = calls_.createJob(nullptr, name_);
+    if (job == nullptr && NameRefused(GetLastError())) {
+      FormatRootJobName(drive, false, name_);
+      SetLastError(ERROR_SUCCESS);
+      job = calls_.createJob(nullptr, name_);
+    }
+    if (job == nullptr) return nullptr;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return job;
+    CloseHandle(job);
+    if (attempt == kNameAttempts) return nullptr;
+    Sleep(kNameAttemptPauseMs);
+  }
+}
+
 bool SetupJob::Create(int drive) {
   if (job_ != nullptr || !LoadJobCalls(calls_)) return false;
-  FormatRootJobName(drive, true, name_);
-  SetLastError(ERROR_SUCCESS);
-  job_ = calls_.createJob(nullptr, name_);
-  if (job_ == nullptr && NameRefused(GetLastError())) {
-    FormatRootJobName(drive, false, name_);
-    SetLastError(ERROR_SUCCESS);
-    job_ = calls_.createJob(nullptr, name_);
-  }
-  if (job_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(job_);
-    job_ = nullptr;
-  }
+  job_ = CreateNamed(drive);
   if (job_ == nullptr) {
-    // Taken by a job of someone else's or by another kind of object.
+    // The name is someone else's job (one nobody should trust to hold this
+    // setup) or another kind of object.
     name_[0] = '\0';
     job_ = calls_.createJob(nullptr, nullptr);
     if (job_ == nullptr) return false;
@@ -139,13 +153,17 @@ void SetupJob::Ended(DWORD id) {
   if (followed != nullptr) {
     if (followed->reported) return;
     followed->reported = true;
-    end.imageName = followed->name;
     // The job's notice comes as the process ends; its code is final once
     // its handle is signalled.
     if (followed->process != nullptr &&
         WaitForSingleObject(followed->process, INFINITE) == WAIT_OBJECT_0) {
       end.codeKnown = GetExitCodeProcess(followed->process, &end.code) != FALSE;
     }
+    // A process opened the moment it was made may not have told its image
+    // yet; an ended one still does.
+    if (lstrcmpA(followed->name, "?") == 0)
+      ProcessImageName(calls_, followed->process, id, followed->name);
+    end.imageName = followed->name;
   }
   if (!end.codeKnown) end.code = 0;
   Report(end);

@@ -48,9 +48,10 @@ class SetupJob {
 
   // Makes the job of the drive's root, with the completion port that tells
   // of its processes. False where no job can be had (no job calls on this
-  // platform, or the platform refuses one). A name that exists already is
-  // someone else's (a job nobody should trust to hold this setup, or an
-  // object of another kind): the setup then runs in a job without a name.
+  // platform, or the platform refuses one). A name that exists already and
+  // does not go within a second is someone else's (a job nobody should trust
+  // to hold this setup, or an object of another kind): the setup then runs
+  // in a job without a name.
   bool Create(int drive);
   // The job's name ("" for a job without one).
   const char* Name() const { return name_; }
@@ -76,6 +77,7 @@ class SetupJob {
     char name[MAX_PATH];
   };
 
+  HANDLE CreateNamed(int drive);
   void Follow(DWORD id, HANDLE process);
   Followed* Find(DWORD id);
   // The process of this id ended (the job said so): its end is reported once.
