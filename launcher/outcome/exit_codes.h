@@ -9,13 +9,13 @@
 // row(code, name, meaning): the code's number, its name (kExit<name>) and the
 // few words of the log's exit line and of the /? list.
 #define MIRVO_LAUNCHER_EXIT_CODES(row)                                                 \
-  /* the setup ran, its engine ended, the files are removed */                         \
+  /* the setup ran, its processes ended with 0, the files are removed */               \
   row(0, Done, "done")                                                                 \
   /* unknown switch, a switch given twice or without its value */                      \
   row(1, BadCommandLine, "command line not understood")                                \
   /* the /LOG file cannot be opened for appending */                                   \
   row(2, LogUnwritable, "log cannot be written")                                       \
-  /* another launcher is starting or shows its dialog, or its setup runs */            \
+  /* another launcher is starting or shows its dialog, or a setup runs from the root */\
   row(3, AnotherLauncher, "another launcher is running")                               \
   /* no fixed drive has room for the temporary files */                                \
   row(4, NoDriveWithRoom, "no drive with room")                                        \
@@ -27,7 +27,7 @@
   row(7, SetupArgumentsTooLong, "setup arguments too long")                            \
   /* disk1\setup.exe cannot be started */                                              \
   row(8, SetupNotStarted, "setup cannot start")                                        \
-  /* no engine window within 20 s, or its process not watchable */                     \
+  /* no job: no engine window within 20 s, or its process not watchable */             \
   row(9, EngineNotFound, "engine window not found")                                    \
   /* WM_QUIT, WM_CLOSE or WM_ENDSESSION before the setup started */                    \
   row(10, Interrupted, "interrupted")                                                  \
@@ -35,7 +35,7 @@
   row(11, OutOfMemory, "out of memory")                                                \
   /* any other error the launcher reports (its text is logged) */                      \
   row(12, OtherError, "launcher error")                                                \
-  /* the setup ran to its end and reported a failure (its code) */                     \
+  /* the setup ran to its end and a process of it ended with a code other than 0 */    \
   row(13, SetupFailed, "the setup reported a failure")                                 \
   /* /EXTRACT: the folder exists and holds something */                                \
   row(14, LayoutNotEmpty, "the layout folder is not empty")                            \

@@ -10,6 +10,8 @@ constexpr LauncherErrorRow kErrors[] = {
     {LauncherError::kInterrupted, nullptr, kExitInterrupted, nullptr},
     {LauncherError::kRootClaimedElsewhere, kTextCannotCreateTempDir, kExitAnotherLauncher,
      "the temporary root is claimed by another launcher"},
+    // Which processes run is logged by the run, from the check.
+    {LauncherError::kRootSetupRuns, kTextCannotCreateTempDir, kExitAnotherLauncher, nullptr},
     {LauncherError::kRootInUse, kTextCannotCreateTempDir, kExitAnotherLauncher,
      "a file of the temporary root left from before is in use (a setup may still run from it)"},
     {LauncherError::kRootRemains, kTextCannotCreateTempDir, kExitTempUnwritable,

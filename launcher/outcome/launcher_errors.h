@@ -12,6 +12,7 @@ enum class LauncherError : int {
   kInterrupted,  // the progress callback stopped it (nothing to show: it was asked for)
   // The temporary root.
   kRootClaimedElsewhere,  // another launcher's claim: its setup may run from there
+  kRootSetupRuns,         // the root's job holds a setup's process (its launcher was killed)
   kRootInUse,             // a file of a leftover root is open (a setup still runs)
   kRootRemains,           // something of a leftover root cannot be removed
   kRootOfAnotherUser,     // a leftover root made by another user (NT family): left whole

@@ -10,6 +10,7 @@
 #include "launcher/setup/setup_launch.h"
 #include "launcher/setup/setup_result.h"
 #include "launcher/source/source_check.h"
+#include "launcher/temp_root/clearing.h"
 #include "launcher/temp_root/drive_choice.h"
 #include "launcher/temp_root/preparation.h"
 #include "launcher/temp_root/preparation.h"
@@ -50,13 +51,32 @@ int Report(const RunState& state, RunMode& mode, HWND owner, LauncherError error
 
 void LogSetupStep(void* context, SetupStep step, const char* detail) {
   const RunState& state = *static_cast<const RunState*>(context);
+  char text[kLogLineSize];
   switch (step) {
-    case SetupStep::kSetupStarted: {
-      char text[kLogLineSize];
+    case SetupStep::kSetupStarted:
       BoundedFormat(text, sizeof text, "started %s", detail);
       state.log.Write("setup", text);
       break;
-    }
+    case SetupStep::kSetupStartedElevated:
+      BoundedFormat(text, sizeof text,
+                    "started %s through the shell, elevated (the platform required it)", detail);
+      state.log.Write("setup", text);
+      break;
+    case SetupStep::kElevationRefused:
+      state.log.Write("setup", "the elevation that disk1\\setup.exe needs was refused");
+      break;
+    case SetupStep::kFollowedInJob:
+      BoundedFormat(text, sizeof text, "its processes are followed in the job %s",
+                    detail[0] != '\0' ? detail : "without a name (the name is taken)");
+      state.log.Write("setup", text);
+      break;
+    case SetupStep::kProcessEnded:
+      state.log.Write("setup", detail);
+      break;
+    case SetupStep::kNoJob:
+      BoundedFormat(text, sizeof text, "%s; the engine's window will be waited for", detail);
+      state.log.Write("setup", text);
+      break;
     case SetupStep::kSetupEnded:
       state.log.Write("setup", "the setup program ended; looking for the engine's window");
       break;
@@ -197,23 +217,31 @@ int StopOutcome(const RunState& state, const SetupResultFile& file, int code) {
 
 // What the setup step reported, logged, and the code it ends the run with.
 int SetupOutcome(const RunState& state, RunMode& mode, SetupRunResult result,
-                 const EngineEnd& end) {
+                 const SetupEnd& end) {
   char tempRoot[MAX_PATH];
   SetupFolder(state, tempRoot);
   char text[kLogLineSize];
   switch (result) {
+    case SetupRunResult::kSetupEnded:
+      // The setup's own verdict: the exit code of every one of its processes.
+      return end.anyFailed ? kExitSetupFailed : kExitDone;
     case SetupRunResult::kEngineEnded:
-      if (end.codeKnown) {
-        BoundedFormat(text, sizeof text, "the engine ended with exit code %lu", end.code);
+      if (end.engineCodeKnown) {
+        BoundedFormat(text, sizeof text, "the engine ended with exit code %lu", end.engineCode);
         state.log.Write("engine", text);
       }
       // The setup's own verdict, where it could be read.
-      return end.codeKnown && end.code != 0 ? kExitSetupFailed : kExitDone;
+      return end.engineCodeKnown && end.engineCode != 0 ? kExitSetupFailed : kExitDone;
     case SetupRunResult::kNotStarted:
+    case SetupRunResult::kElevationRefused:
       return Report(state, mode, nullptr, LauncherError::kSetupNotStarted);
     case SetupRunResult::kEngineNotFound:
-      BoundedFormat(text, sizeof text, "no engine window appeared; %s stays", tempRoot);
-      state.log.Write("engine", text);
+      // A temporary root's line comes with the look at its files
+      // (RemoveUnusedFiles); a layout is never removed.
+      if (state.sourceFolder != nullptr) {
+        BoundedFormat(text, sizeof text, "no engine window appeared; %s stays", tempRoot);
+        state.log.Write("engine", text);
+      }
       return kExitEngineNotFound;
     case SetupRunResult::kEngineNotWatched:
       BoundedFormat(text, sizeof text, "the engine's process cannot be watched; %s stays",
@@ -224,10 +252,26 @@ int SetupOutcome(const RunState& state, RunMode& mode, SetupRunResult result,
   return kExitOtherError;
 }
 
-// Nothing runs from the files any more once the engine has ended or the
-// setup never started; while an engine may still run they stay.
+// The setup has run to its end: its processes, or its engine, have ended.
+bool SetupRanToItsEnd(SetupRunResult result) {
+  return result == SetupRunResult::kSetupEnded || result == SetupRunResult::kEngineEnded;
+}
+
+// Nothing runs from the files any more once the setup's processes or its
+// engine have ended, or the setup never started; while an engine may still
+// run they stay.
 bool FilesAreFree(SetupRunResult result) {
-  return result == SetupRunResult::kEngineEnded || result == SetupRunResult::kNotStarted;
+  return SetupRanToItsEnd(result) || result == SetupRunResult::kNotStarted ||
+         result == SetupRunResult::kElevationRefused;
+}
+
+// What freed the files, for the cleanup line (null: no line).
+const char* WhatFreedTheFiles(SetupRunResult result) {
+  switch (result) {
+    case SetupRunResult::kSetupEnded: return "the setup's processes ended";
+    case SetupRunResult::kEngineEnded: return "the engine ended";
+    default: return nullptr;
+  }
 }
 
 // The removal of the expanded files. `after` says what freed them, for the
@@ -242,6 +286,24 @@ void RemoveFiles(const RunState& state, const char* after) {
   BoundedFormat(text, sizeof text, "%s; %s %s", after, tempRoot,
                 removed ? "removed" : "not removed (a file in use)");
   state.log.Write("cleanup", text);
+}
+
+// Where no job followed the setup and no engine window came although
+// setup.exe has ended: if nothing of the tree is in use any more (the
+// clearing's own look at every file, once), nothing runs from it, and it
+// goes; else it stays, as nobody can tell when it is free.
+void RemoveUnusedFiles(const RunState& state) {
+  char tempRoot[kTempRootLength + 1];
+  FormatTempRoot(state.root.tempDrive, tempRoot);
+  char text[kLogLineSize];
+  if (ClearTempRoot(tempRoot) == ClearOutcome::kCleared) {
+    BoundedFormat(text, sizeof text,
+                  "no engine window appeared; nothing of %s is in use, so it was removed",
+                  tempRoot);
+  } else {
+    BoundedFormat(text, sizeof text, "no engine window appeared; %s stays", tempRoot);
+  }
+  state.log.Write("engine", text);
 }
 
 }  // namespace
@@ -277,7 +339,10 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
   state.log.Write("expand", text);
   ExpandProgress progress = {0, 0};
   mode.ExpansionStarts();
-  LauncherError error = PrepareTempRoot(drive);
+  char running[kOrphanDescriptionSize];
+  LauncherError error = PrepareTempRoot(drive, running);
+  // Which processes of an old setup still run, before the error's lines.
+  if (error == LauncherError::kRootSetupRuns) state.log.Write("expand", running);
   const bool ready = error == LauncherError::kNone;
   if (ready) {
     error = ExpandTree(state.root.top, tempRoot, state.module, ModeProgress, &mode, &progress);
@@ -322,10 +387,11 @@ int RunLauncher(RunState& state, RunMode& mode) {
     RemoveFiles(state, nullptr);
     return Finish(state, kExitInterrupted);
   }
-  // The setup and the wait for its engine.
+  // The setup, and the wait until it has ended: its processes, or its
+  // engine's window and process where no job follows it.
   SetupResultFile result;
   PrepareSetupResult(state, &result);
-  EngineEnd end;
+  SetupEnd end;
   const SetupRunResult setup =
       state.sourceFolder != nullptr
           ? RunSetupFromFolder(state.sourceFolder, state.setupArguments, LogSetupStep, &state,
@@ -333,14 +399,20 @@ int RunLauncher(RunState& state, RunMode& mode) {
           : RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state, &end);
   code = SetupOutcome(state, mode, setup, end);
   // Why the setup stopped, once its processes have ended.
-  if (setup == SetupRunResult::kEngineEnded) code = StopOutcome(state, result, code);
+  if (SetupRanToItsEnd(setup)) code = StopOutcome(state, result, code);
   result.Remove();
   // The cleanup, once nothing runs from the files; a layout stays as it is.
   if (state.sourceFolder != nullptr) {
-    if (setup == SetupRunResult::kEngineEnded)
-      state.log.Write("cleanup", "the engine ended; the layout is left as it is");
+    if (SetupRanToItsEnd(setup)) {
+      char text[kLogLineSize];
+      BoundedFormat(text, sizeof text, "%s; the layout is left as it is",
+                    WhatFreedTheFiles(setup));
+      state.log.Write("cleanup", text);
+    }
   } else if (FilesAreFree(setup)) {
-    RemoveFiles(state, setup == SetupRunResult::kEngineEnded ? "the engine ended" : nullptr);
+    RemoveFiles(state, WhatFreedTheFiles(setup));
+  } else if (setup == SetupRunResult::kEngineNotFound) {
+    RemoveUnusedFiles(state);
   }
   return Finish(state, code);
 }

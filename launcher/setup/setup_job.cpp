@@ -1,5 +1,7 @@
 #include "launcher/setup/setup_job.h"
 
+#include <new>
+
 #include "common/bounded_text.h"
 
 namespace {
@@ -18,7 +20,10 @@ constexpr DWORD kNameAttemptPauseMs = 100;
 // higher integrity), else only the wait.
 HANDLE OpenForItsEnd(DWORD id) {
   constexpr DWORD kQueryLimited = 0x1000;  // PROCESS_QUERY_LIMITED_INFORMATION
-  const DWORD rights[] = {SYNCHRONIZE | PROCESS_QUERY_INFORMATION, SYNCHRONIZE | kQueryLimited,
+  // Reading its memory tells its image's path where the platform has no
+  // call for it (Windows 2000 and XP).
+  const DWORD rights[] = {SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ,
+                          SYNCHRONIZE | PROCESS_QUERY_INFORMATION, SYNCHRONIZE | kQueryLimited,
                           SYNCHRONIZE};
   for (DWORD right : rights) {
     HANDLE process = OpenProcess(right, FALSE, id);
@@ -36,7 +41,12 @@ bool NameRefused(DWORD error) {
 
 void FormatProcessEnd(const SetupProcessEnd& end, char (&text)[kProcessEndTextSize]) {
   // A name too long for the line is cut rather than the line lost.
-  if (end.codeKnown) {
+  if (end.runsOn) {
+    if (!BoundedFormat(text, sizeof text, "%s (pid %lu) runs on: started by the setup, not part of it",
+                       end.imageName, end.id))
+      BoundedFormat(text, sizeof text, "? (pid %lu) runs on: started by the setup, not part of it",
+                    end.id);
+  } else if (end.codeKnown) {
     if (!BoundedFormat(text, sizeof text, "%s (pid %lu) ended with exit code %lu", end.imageName,
                        end.id, end.code))
       BoundedFormat(text, sizeof text, "? (pid %lu) ended with exit code %lu", end.id, end.code);
@@ -51,6 +61,8 @@ SetupJob::~SetupJob() {
     if (followed_[i].process != nullptr) CloseHandle(followed_[i].process);
   if (port_ != nullptr) CloseHandle(port_);
   if (job_ != nullptr) CloseHandle(job_);
+  delete[] followed_;
+  delete places_;
 }
 
 // A job that has just lost its last process is still there for a moment
@@ -74,9 +86,14 @@ HANDLE SetupJob::CreateNamed(int drive) {
   }
 }
 
-bool SetupJob::Create(int drive) {
+bool SetupJob::Create(const char* folder, int drive) {
   if (job_ != nullptr || !LoadJobCalls(calls_)) return false;
-  job_ = CreateNamed(drive);
+  // Without room to follow its processes, the job would only tell when the
+  // setup ended, not how: the window wait is no worse.
+  followed_ = new (std::nothrow) Followed[kFollowedProcesses];
+  places_ = new (std::nothrow) SetupPlaces(folder);
+  if (followed_ == nullptr || places_ == nullptr) return false;
+  job_ = drive >= 0 ? CreateNamed(drive) : nullptr;
   if (job_ == nullptr) {
     // The name is someone else's job (one nobody should trust to hold this
     // setup) or another kind of object.
@@ -118,8 +135,13 @@ SetupJob::Followed* SetupJob::Find(DWORD id) {
 }
 
 void SetupJob::Follow(DWORD id, HANDLE process) {
-  if (Find(id) != nullptr || followedCount_ == kFollowedProcesses) {
+  if (Find(id) != nullptr) {
     if (process != nullptr) CloseHandle(process);
+    return;
+  }
+  if (followedCount_ == kFollowedProcesses) {
+    if (process != nullptr) CloseHandle(process);
+    someNotFollowed_ = true;
     return;
   }
   if (process == nullptr) {
@@ -169,17 +191,37 @@ void SetupJob::Ended(DWORD id) {
   Report(end);
 }
 
-bool SetupJob::AskedEmpty() {
-  JobProcessList list;
-  if (!ListJobProcesses(calls_, job_, &list)) {
-    // Without the list, the count alone.
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    return calls_.query(job_, JobObjectBasicAccountingInformation, &accounting,
-                        sizeof accounting, nullptr) &&
-           accounting.ActiveProcesses == 0;
+bool SetupJob::OnlyTheUsersLeft(bool askTheJob) {
+  if (askTheJob) {
+    JobProcessList list;
+    if (ListJobProcesses(calls_, job_, &list)) {
+      if (list.count == 0) return true;
+      for (DWORD i = 0; i < list.listed; ++i) Follow(list.ids[i], nullptr);
+      if (list.count > list.listed) return false;
+    } else {
+      // Without the list, the count alone.
+      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+      if (calls_.query(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                       nullptr) &&
+          accounting.ActiveProcesses == 0)
+        return true;
+    }
   }
-  for (DWORD i = 0; i < list.listed; ++i) Follow(list.ids[i], nullptr);
-  return list.count == 0;
+  // A process not followed cannot be told apart: only the job's own word
+  // that it is empty ends the wait then.
+  if (someNotFollowed_) return false;
+  for (int i = 0; i < followedCount_; ++i) {
+    Followed& followed = followed_[i];
+    if (followed.reported) continue;
+    if (followed.process == nullptr) return false;
+    if (WaitForSingleObject(followed.process, 0) == WAIT_OBJECT_0) {
+      // Its notice is on its way; its end is told now.
+      Ended(followed.id);
+      continue;
+    }
+    if (PlaceOf(calls_, *places_, followed.process) != ProcessPlace::kElsewhere) return false;
+  }
+  return true;
 }
 
 SetupJobResult SetupJob::WaitUntilEmpty(SetupProcessEndReport report, void* context) {
@@ -187,7 +229,7 @@ SetupJobResult SetupJob::WaitUntilEmpty(SetupProcessEndReport report, void* cont
   context_ = context;
   result_ = SetupJobResult{};
   if (job_ == nullptr) return result_;
-  for (bool empty = false; !empty;) {
+  for (bool over = false; !over;) {
     DWORD message = 0;
     ULONG_PTR key = 0;
     LPOVERLAPPED detail = nullptr;
@@ -195,7 +237,7 @@ SetupJobResult SetupJob::WaitUntilEmpty(SetupProcessEndReport report, void* cont
         port_ != nullptr && calls_.takeNotice(port_, &message, &key, &detail, kQuietAskMs);
     if (!noticed) {
       if (port_ == nullptr) Sleep(kQuietAskMs);
-      empty = AskedEmpty();
+      over = OnlyTheUsersLeft(true);
       continue;
     }
     if (key != kJobKey) continue;
@@ -209,21 +251,29 @@ SetupJobResult SetupJob::WaitUntilEmpty(SetupProcessEndReport report, void* cont
       case JOB_OBJECT_MSG_EXIT_PROCESS:
       case JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS:
         Ended(id);
+        over = OnlyTheUsersLeft(false);
         break;
       case JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO:
-        empty = true;
+        over = true;
         break;
       default:
         break;
     }
   }
-  // Processes whose end the notices did not tell. The job is empty, so each
-  // has ended; one still running was never the job's (an id taken over).
+  // What is left runs on as the user's, or has ended without its notice
+  // having been taken yet.
   for (int i = 0; i < followedCount_; ++i) {
     Followed& followed = followed_[i];
     if (followed.reported) continue;
     if (followed.process != nullptr && WaitForSingleObject(followed.process, 0) == WAIT_TIMEOUT) {
       followed.reported = true;
+      SetupProcessEnd end;
+      end.id = followed.id;
+      if (lstrcmpA(followed.name, "?") == 0)
+        ProcessImageName(calls_, followed.process, followed.id, followed.name);
+      end.imageName = followed.name;
+      end.runsOn = true;
+      if (report_ != nullptr) report_(context_, end);
       continue;
     }
     Ended(followed.id);

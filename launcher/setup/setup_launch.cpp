@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "common/bounded_text.h"
+#include "launcher/setup/setup_job.h"
+#include "launcher/setup/setup_start.h"
 #include "launcher/temp_root/temp_root.h"
 
 namespace {
@@ -13,16 +15,17 @@ constexpr const char kEngineTitle[] = "Velandrisca 1.4 Setup";
 constexpr int kEngineLooks = 200;
 constexpr DWORD kEngineLookPause = 100;
 
-// The setup program as a command line: the program's path (quoted when it
-// holds a blank, as a layout's may; a temporary root never does), then the
-// arguments, if any, after one space. False when it did not fit.
-bool FormatSetupCommandLine(const char* folder, const char* arguments, char* commandLine,
-                            size_t size) {
+// The setup program's path, and as a command line: the program's path
+// (quoted when it holds a blank, as a layout's may; a temporary root never
+// does), then the arguments, if any, after one space. False when it did not
+// fit.
+bool FormatSetupCommandLine(const char* folder, const char* arguments,
+                            char (&program)[MAX_PATH], char* commandLine, size_t size) {
   bool blank = false;
   for (const char* c = folder; *c != '\0'; ++c) blank = blank || *c == ' ' || *c == '\t';
-  if (!BoundedCopy(commandLine, size, blank ? "\"" : "") ||
-      !BoundedAppend(commandLine, size, folder) ||
-      !BoundedAppend(commandLine, size, kSetupProgram) ||
+  if (!BoundedCopy(program, folder) || !BoundedAppend(program, kSetupProgram) ||
+      !BoundedCopy(commandLine, size, blank ? "\"" : "") ||
+      !BoundedAppend(commandLine, size, program) ||
       !BoundedAppend(commandLine, size, blank ? "\"" : "")) {
     return false;
   }
@@ -38,21 +41,26 @@ struct Reporter {
   }
 };
 
-// Starts the setup program and waits for it to end.
-bool RunSetupProgram(char* commandLine, const Reporter& report) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                      nullptr, nullptr, &startup, &process)) {
-    return false;
-  }
-  report(SetupStep::kSetupStarted, commandLine);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return true;
+void ReportProcessEnd(void* context, const SetupProcessEnd& end) {
+  char text[kProcessEndTextSize];
+  FormatProcessEnd(end, text);
+  (*static_cast<const Reporter*>(context))(SetupStep::kProcessEnded, text);
 }
+
+// Closes what the start handed over.
+class StartedHandles {
+ public:
+  explicit StartedHandles(const StartedSetup& started) : started_(started) {}
+  ~StartedHandles() {
+    if (started_.thread != nullptr) CloseHandle(started_.thread);
+    if (started_.process != nullptr) CloseHandle(started_.process);
+  }
+  StartedHandles(const StartedHandles&) = delete;
+  StartedHandles& operator=(const StartedHandles&) = delete;
+
+ private:
+  const StartedSetup& started_;
+};
 
 // The setup program hands over to the engine and ends; the engine's window
 // may take a while to appear.
@@ -67,7 +75,7 @@ HWND FindEngineWindow() {
 // False when the engine's process cannot be identified or opened. Its exit
 // code is asked for where the right to read it is granted; without it the
 // engine's end is all there is to know.
-bool WaitForEngineProcess(HWND engine, EngineEnd* end) {
+bool WaitForEngineProcess(HWND engine, SetupEnd* end) {
   DWORD processId = 0;
   if (GetWindowThreadProcessId(engine, &processId) == 0 || processId == 0) return false;
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
@@ -76,18 +84,20 @@ bool WaitForEngineProcess(HWND engine, EngineEnd* end) {
   if (process == nullptr) return false;
   WaitForSingleObject(process, INFINITE);
   DWORD code = 0;
-  end->codeKnown = mayQuery && GetExitCodeProcess(process, &code) != FALSE;
-  end->code = end->codeKnown ? code : 0;
+  end->engineCodeKnown = mayQuery && GetExitCodeProcess(process, &code) != FALSE;
+  end->engineCode = end->engineCodeKnown ? code : 0;
   CloseHandle(process);
   return true;
 }
 
-// The run itself, from a command line already built.
-SetupRunResult RunSetupFrom(char* commandLine, const Reporter& report, EngineEnd* end) {
-  if (!RunSetupProgram(commandLine, report)) return SetupRunResult::kNotStarted;
+// Where no job follows the setup: the setup program, then the engine's
+// window and its process.
+SetupRunResult WaitForTheEngineWindow(HANDLE setupProcess, const Reporter& report,
+                                      SetupEnd* end) {
+  WaitForSingleObject(setupProcess, INFINITE);
   report(SetupStep::kSetupEnded, "");
   // Without the engine's window there is no telling when the files are no
-  // longer needed, so they stay.
+  // longer needed.
   HWND engine = FindEngineWindow();
   if (engine == nullptr) return SetupRunResult::kEngineNotFound;
   report(SetupStep::kEngineFound, "");
@@ -95,33 +105,91 @@ SetupRunResult RunSetupFrom(char* commandLine, const Reporter& report, EngineEnd
   return SetupRunResult::kEngineEnded;
 }
 
+// The run itself, from a command line already built; the job is named for
+// the drive's temporary root (none: drive -1).
+SetupRunResult RunSetupFrom(const char* folder, int drive, char* commandLine,
+                            const char* program, const char* arguments, const Reporter& report,
+                            SetupEnd* end) {
+  SetupJob job;
+  const bool jobMade = job.Create(folder, drive);
+  // Suspended, so that nothing it starts runs before it is in the job.
+  StartedSetup started;
+  const SetupStartOutcome outcome =
+      StartSetupProgram(commandLine, program, arguments, jobMade, &started);
+  StartedHandles handles(started);
+  switch (outcome) {
+    case SetupStartOutcome::kNotStarted:
+      return SetupRunResult::kNotStarted;
+    case SetupStartOutcome::kElevationRefused:
+      report(SetupStep::kElevationRefused, "");
+      return SetupRunResult::kElevationRefused;
+    case SetupStartOutcome::kStarted:
+      report(SetupStep::kSetupStarted, commandLine);
+      break;
+    case SetupStartOutcome::kStartedElevated:
+      report(SetupStep::kSetupStartedElevated, commandLine);
+      break;
+  }
+  // The shell's start runs already: what it started before this is not in
+  // the job, but the setup program's own end is still waited for.
+  const bool followed = jobMade && started.id != 0 && job.Assign(started.process, started.id);
+  const DWORD refusal = jobMade && !followed ? GetLastError() : ERROR_SUCCESS;
+  if (started.thread != nullptr) ResumeThread(started.thread);
+  if (followed) {
+    report(SetupStep::kFollowedInJob, job.Name());
+    Reporter forward = report;
+    end->anyFailed = job.WaitUntilEmpty(ReportProcessEnd, &forward).anyFailed;
+    return SetupRunResult::kSetupEnded;
+  }
+  char why[64];
+  if (!jobMade) {
+    BoundedCopy(why, "no job can be had here");
+  } else {
+    BoundedFormat(why, sizeof why, "the job refused the setup program (error %lu)", refusal);
+  }
+  report(SetupStep::kNoJob, why);
+  return WaitForTheEngineWindow(started.process, report, end);
+}
+
 }  // namespace
 
 bool SetupCommandLineFits(const char* arguments, const char* folder) {
+  char program[MAX_PATH];
   char commandLine[kSetupCommandLineSize];
   // Every drive gives a root of the same length.
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(2, tempRoot);
-  return FormatSetupCommandLine(folder != nullptr ? folder : tempRoot, arguments, commandLine,
-                                sizeof commandLine);
+  return FormatSetupCommandLine(folder != nullptr ? folder : tempRoot, arguments, program,
+                                commandLine, sizeof commandLine);
 }
 
+namespace {
+
+SetupRunResult RunSetupIn(const char* folder, int drive, const char* arguments,
+                          SetupStepReport report, void* context, SetupEnd* end) {
+  SetupEnd unused;
+  if (end == nullptr) end = &unused;
+  *end = SetupEnd{};
+  char program[MAX_PATH];
+  char commandLine[kSetupCommandLineSize];
+  // Never a cut argument list: the engine would do something nobody asked.
+  if (!FormatSetupCommandLine(folder, arguments, program, commandLine, sizeof commandLine)) {
+    return SetupRunResult::kNotStarted;
+  }
+  return RunSetupFrom(folder, drive, commandLine, program, arguments, Reporter{report, context},
+                      end);
+}
+
+}  // namespace
+
 SetupRunResult RunSetupWithArguments(const Distributive& root, const char* arguments,
-                                     SetupStepReport report, void* context, EngineEnd* end) {
+                                     SetupStepReport report, void* context, SetupEnd* end) {
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(root.tempDrive, tempRoot);
-  return RunSetupFromFolder(tempRoot, arguments, report, context, end);
+  return RunSetupIn(tempRoot, root.tempDrive, arguments, report, context, end);
 }
 
 SetupRunResult RunSetupFromFolder(const char* folder, const char* arguments,
-                                  SetupStepReport report, void* context, EngineEnd* end) {
-  EngineEnd unused;
-  if (end == nullptr) end = &unused;
-  *end = EngineEnd{};
-  char commandLine[kSetupCommandLineSize];
-  // Never a cut argument list: the engine would do something nobody asked.
-  if (!FormatSetupCommandLine(folder, arguments, commandLine, sizeof commandLine)) {
-    return SetupRunResult::kNotStarted;
-  }
-  return RunSetupFrom(commandLine, Reporter{report, context}, end);
+                                  SetupStepReport report, void* context, SetupEnd* end) {
+  return RunSetupIn(folder, -1, arguments, report, context, end);
 }

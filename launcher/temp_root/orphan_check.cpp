@@ -23,25 +23,42 @@ class JobHandle {
   HANDLE job_;
 };
 
-// "<root>: NAME (pid N), NAME (pid N), and 3 more"; a description cut short
-// still names the first.
-void Describe(const JobCalls& calls, const char* root, const JobProcessList& list,
-              char (&running)[kOrphanDescriptionSize]) {
+// The job's processes that belong to the setup (not the application it
+// started for the user), described: "<root>: NAME (pid N), NAME (pid N), and
+// 3 more". False when there is none. A description cut short still names
+// the first.
+bool DescribeSetupProcesses(const JobCalls& calls, int drive, const JobProcessList& list,
+                            char (&running)[kOrphanDescriptionSize]) {
+  char root[kTempRootLength + 1];
+  FormatTempRoot(drive, root);
+  const SetupPlaces places(root);
   BoundedFormat(running, sizeof running, "a setup still runs from %s:", root);
+  DWORD named = 0;
+  bool cut = false;
   for (DWORD i = 0; i < list.listed; ++i) {
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, list.ids[i]);
+    if (process == nullptr) process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, list.ids[i]);
+    // One that cannot be told counts as the setup's.
+    const bool users = process != nullptr &&
+                       PlaceOf(calls, places, process) == ProcessPlace::kElsewhere;
     char name[MAX_PATH];
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, list.ids[i]);
-    ProcessImageName(calls, process, list.ids[i], name);
+    if (!users) ProcessImageName(calls, process, list.ids[i], name);
     if (process != nullptr) CloseHandle(process);
+    if (users) continue;
     char one[MAX_PATH + 32];
-    BoundedFormat(one, sizeof one, "%s %s (pid %lu)", i == 0 ? "" : ",", name, list.ids[i]);
-    if (!BoundedAppend(running, one)) return;
+    BoundedFormat(one, sizeof one, "%s %s (pid %lu)", named == 0 ? "" : ",", name, list.ids[i]);
+    ++named;
+    if (!cut && !BoundedAppend(running, one)) cut = true;
   }
-  if (list.count > list.listed) {
+  // Those past the list are not known to be the user's.
+  const DWORD unlisted = list.count - list.listed;
+  if (unlisted != 0 && !cut) {
     char more[32];
-    BoundedFormat(more, sizeof more, ", and %lu more", list.count - list.listed);
+    BoundedFormat(more, sizeof more, "%s %lu more", named == 0 ? "" : ", and", unlisted);
     BoundedAppend(running, more);
   }
+  return named != 0 || unlisted != 0;
 }
 
 }  // namespace
@@ -68,7 +85,9 @@ bool RootSetupRuns(int drive, char (&running)[kOrphanDescriptionSize]) {
                   "a setup may still run from %s (its job cannot list its processes)", root);
     return true;
   }
-  if (list.count == 0) return false;
-  Describe(calls, root, list, running);
+  if (list.count == 0 || !DescribeSetupProcesses(calls, drive, list, running)) {
+    running[0] = '\0';
+    return false;
+  }
   return true;
 }

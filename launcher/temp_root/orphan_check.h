@@ -10,7 +10,8 @@
 constexpr size_t kOrphanDescriptionSize = 512;
 
 // True when a setup still runs from the drive's root: the root's job holds a
-// process, or exists and may not be opened (another user's). `running` then
+// process of the setup (not one it started for the user from elsewhere:
+// SetupPlaces), or exists and may not be opened (another user's). `running` then
 // says which, for the log ("a setup still runs from C:\~mirvo.tmp:
 // _INST32I.EX_ (pid 40)"). A job with no process left counts as gone, and
 // so does a platform without jobs (there the clearing's look at the files

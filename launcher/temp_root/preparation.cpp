@@ -19,12 +19,16 @@ LauncherError ClearingError(ClearOutcome outcome) {
 
 }  // namespace
 
-LauncherError PrepareTempRoot(int drive) {
+LauncherError PrepareTempRoot(int drive, char (&running)[kOrphanDescriptionSize]) {
+  running[0] = '\0';
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(drive, tempRoot);
   // The claim: another launcher's setup may run from this root, and then
   // nothing is touched.
   if (!ClaimTempRoot(drive)) return LauncherError::kRootClaimedElsewhere;
+  // The root's job: a setup whose launcher was killed still runs from it,
+  // whether or not it holds a file open at this moment.
+  if (RootSetupRuns(drive, running)) return LauncherError::kRootSetupRuns;
   // The clearing: whatever is there from before goes, all of it or nothing:
   // a setup whose launcher was killed may still run from it, and if anything
   // stays, the root is not one the setup can be trusted to run from.

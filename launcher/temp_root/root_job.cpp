@@ -25,14 +25,35 @@ void CopyFileName(const char* path, char (&name)[MAX_PATH]) {
   if (file[0] == '\0' || !BoundedCopy(name, file)) BoundedCopy(name, "?");
 }
 
-bool NameFromHandle(const JobCalls& calls, HANDLE process, char (&name)[MAX_PATH]) {
-  if (process == nullptr || calls.queryImageName == nullptr) return false;
-  char path[MAX_PATH];
-  DWORD size = MAX_PATH;
-  if (!calls.queryImageName(process, 0, path, &size) || size == 0 || size >= MAX_PATH) return false;
-  path[size] = '\0';
-  CopyFileName(path, name);
-  return true;
+// A path in its long form, where the platform can give it: the temporary
+// folder may be named in its short form (C:\DOCUME~1\...), an image path
+// too when it was started so.
+void ToLongForm(char (&path)[MAX_PATH]) {
+  using GetLongPathNameFunction = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
+  GetLongPathNameFunction getLongPathName = nullptr;
+  if (!SystemLibrary::Loaded("kernel32.dll").Find("GetLongPathNameA", getLongPathName)) return;
+  char longForm[MAX_PATH];
+  const DWORD n = getLongPathName(path, longForm, MAX_PATH);
+  if (n != 0 && n < MAX_PATH) BoundedCopy(path, longForm);
+}
+
+// Windows 2000 and XP: psapi's module name of the process's image (the
+// process opened with the right to read its memory).
+bool PathFromPsapi(HANDLE process, char (&path)[MAX_PATH]) {
+  using GetModuleFileNameExFunction = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
+  const SystemLibrary psapi = SystemLibrary::FromSystemFolder("psapi.dll");
+  GetModuleFileNameExFunction getModuleFileNameEx = nullptr;
+  if (!psapi.Find("GetModuleFileNameExA", getModuleFileNameEx)) return false;
+  const DWORD n = getModuleFileNameEx(process, nullptr, path, MAX_PATH);
+  return n != 0 && n < MAX_PATH;
+}
+
+bool StartsWithFolder(const char* path, const char* folder) {
+  const int length = lstrlenA(folder);
+  if (length == 0 || lstrlenA(path) <= length) return false;
+  char head[MAX_PATH];
+  lstrcpynA(head, path, length + 1);
+  return lstrcmpiA(head, folder) == 0;
 }
 
 bool NameFromProcessList(DWORD id, char (&name)[MAX_PATH]) {
@@ -121,7 +142,54 @@ bool ListJobProcesses(const JobCalls& calls, HANDLE job, JobProcessList* list) {
   return true;
 }
 
+bool ProcessImagePath(const JobCalls& calls, HANDLE process, char (&path)[MAX_PATH]) {
+  if (process == nullptr) return false;
+  bool found = false;
+  if (calls.queryImageName != nullptr) {
+    DWORD size = MAX_PATH;
+    found = calls.queryImageName(process, 0, path, &size) && size != 0 && size < MAX_PATH;
+    if (found) path[size] = '\0';
+  } else {
+    found = PathFromPsapi(process, path);
+  }
+  if (found) ToLongForm(path);
+  return found;
+}
+
 void ProcessImageName(const JobCalls& calls, HANDLE process, DWORD id, char (&name)[MAX_PATH]) {
-  if (NameFromHandle(calls, process, name) || NameFromProcessList(id, name)) return;
-  BoundedCopy(name, "?");
+  char path[MAX_PATH];
+  if (ProcessImagePath(calls, process, path)) {
+    CopyFileName(path, name);
+  } else if (!NameFromProcessList(id, name)) {
+    BoundedCopy(name, "?");
+  }
+}
+
+SetupPlaces::SetupPlaces(const char* folder) {
+  // A folder whose path does not fit holds nothing.
+  if (BoundedCopy(root_, folder)) {
+    ToLongForm(root_);
+    const int length = lstrlenA(root_);
+    if (length > 0 && root_[length - 1] != '\\' && !BoundedAppend(root_, "\\")) root_[0] = '\0';
+  } else {
+    root_[0] = '\0';
+  }
+  const DWORD n = GetTempPathA(MAX_PATH, temp_);
+  if (n == 0 || n >= MAX_PATH) {
+    temp_[0] = '\0';
+    return;
+  }
+  ToLongForm(temp_);
+  const int length = lstrlenA(temp_);
+  if (length > 0 && temp_[length - 1] != '\\' && !BoundedAppend(temp_, "\\")) temp_[0] = '\0';
+}
+
+bool SetupPlaces::Holds(const char* imagePath) const {
+  return StartsWithFolder(imagePath, root_) || StartsWithFolder(imagePath, temp_);
+}
+
+ProcessPlace PlaceOf(const JobCalls& calls, const SetupPlaces& places, HANDLE process) {
+  char path[MAX_PATH];
+  if (!ProcessImagePath(calls, process, path)) return ProcessPlace::kUnknown;
+  return places.Holds(path) ? ProcessPlace::kSetup : ProcessPlace::kElsewhere;
 }

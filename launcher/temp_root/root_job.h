@@ -55,7 +55,38 @@ struct JobProcessList {
 // False when the job cannot tell.
 bool ListJobProcesses(const JobCalls& calls, HANDLE job, JobProcessList* list);
 
+// The full path of a process's image, in its long form; false when the
+// platform cannot tell (yet: a process that has just been made does not tell
+// it under Wine).
+bool ProcessImagePath(const JobCalls& calls, HANDLE process, char (&path)[MAX_PATH]);
+
 // The file name of a process's image without its folder ("SETUP.EXE"), from
 // its handle (may be null) or else from the process list by id; "?" when
 // neither tells.
 void ProcessImageName(const JobCalls& calls, HANDLE process, DWORD id, char (&name)[MAX_PATH]);
+
+// Where a setup's own programs run from: its temporary root (or layout), and the
+// temporary folder, where engines unpack themselves, their support files and
+// their self-deleting helper. A program of the job that runs from anywhere
+// else is one the setup started for the user as its last act (the
+// application it installed, its background runner, the viewer of its
+// Readme): it is the user's from then on, and neither the launcher's wait nor
+// a later launcher's check waits for it.
+class SetupPlaces {
+ public:
+  // folder: where the setup runs from (its temporary root, or a layout).
+  explicit SetupPlaces(const char* folder);
+  // True for an image path below one of the places (letter case aside).
+  bool Holds(const char* imagePath) const;
+
+ private:
+  char root_[MAX_PATH] = {};  // "C:\~mirvo.tmp\"
+  char temp_[MAX_PATH] = {};  // the temporary folder, long form, with its backslash
+};
+
+enum class ProcessPlace {
+  kUnknown,    // its image cannot be told (yet): it counts as the setup's
+  kSetup,      // it runs from the setup's places
+  kElsewhere,  // it runs from anywhere else: the user's
+};
+ProcessPlace PlaceOf(const JobCalls& calls, const SetupPlaces& places, HANDLE process);

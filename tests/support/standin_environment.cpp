@@ -26,7 +26,7 @@ StandinEnvironment::StandinEnvironment()
                   "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe"},
                  {HKEY_LOCAL_MACHINE,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velandrisca"}}),
-      installFolder_(work_.Join("Velandrisca")),
+      installFolder_(installBase_.Join("Velandrisca")),
       log_(work_.Join("standins.log")) {
   SetVariable("MIRVO_ENGINE_DEFAULTS", "1");
   SetVariable("MIRVO_INSTALL_FOLDER", installFolder_.c_str());

@@ -42,6 +42,10 @@ class StandinEnvironment {
 
   RegistryFixture registry_;
   TempFolder work_;
+  // The installation goes outside the temporary folder, as a real one does:
+  // the launcher tells the setup's own programs from the application the
+  // setup starts by where they run from.
+  TempFolder installBase_{"C:\\"};
   std::string installFolder_;
   std::string log_;
   bool ended_ = false;

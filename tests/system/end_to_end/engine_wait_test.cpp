@@ -1,5 +1,4 @@
-// The launcher's wait for the engine window when the setup program hands over
-// late or not at all. (Long cases: about 20 s of polling in the first.)
+// The launcher's wait when the setup program hands over late or not at all.
 #include <gtest/gtest.h>
 
 #include "tests/system/end_to_end/launcher_run.h"
@@ -11,25 +10,22 @@ using namespace test_support;
 
 constexpr DWORD kSetupTimeout = 60000;
 
-TEST(EngineWait, WithoutAnEngineWindowTheLauncherGivesUpAfterTwentySecondsAndLeavesTheFiles) {
+// The setup's processes are followed, not a window: a setup program that
+// starts no engine has ended the setup when it ends, and its files go (on
+// the 9x family, which has no job, the window wait remains:
+// unattended_wait_tests).
+TEST(EngineWait, WithoutAnEngineWindowTheRunEndsWithTheSetupProgramAndTheFilesGo) {
   LauncherRun run;
   run.SetVariable("MIRVO_ENGINE_MODE", "none");
   DialogSeen welcome;
   ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(run, &welcome));
   ClickButton(welcome.window, IDOK);
   ASSERT_TRUE(run.WaitForLogLine("setup: engine mode none", kSetupTimeout));
-  DWORD setupEnded = GetTickCount();
 
   DWORD exitCode = 0xdeadbeef;
   ASSERT_TRUE(run.WaitForExit(kSetupTimeout, &exitCode));
-  DWORD gaveUp = GetTickCount() - setupEnded;
   EXPECT_EQ(exitCode, 0u);
-  // 200 looks with 100 ms between them.
-  EXPECT_GE(gaveUp, 19000u) << "the launcher looked for the engine window for about 20 s";
-  EXPECT_EQ(run.ExpandedDifferences(), std::vector<std::string>{})
-      << "without the engine's end there is no telling when the files are free";
-  printf("[ timings  ] setup ended to launcher gave up: %lu ms\n",
-         static_cast<unsigned long>(gaveUp));
+  EXPECT_FALSE(FolderExists(run.TempRoot())) << "nothing runs from the files any more";
 }
 
 TEST(EngineWait, AnEngineWindowFiveSecondsLateIsFoundAndWaitedFor) {

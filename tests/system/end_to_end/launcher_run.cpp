@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+
 #include <sstream>
 
 #include "launcher/temp_root/drive_choice.h"
@@ -117,17 +119,7 @@ HWND LauncherRun::WaitForEngineWindow(DWORD timeoutMs) const {
 
 bool LauncherRun::LogExists() const { return FileExists(LogFile()); }
 
-std::vector<std::string> LauncherRun::LauncherLog() const {
-  std::vector<std::string> lines;
-  std::string text;
-  ReadFileBytes(LogFile(), &text);
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(IsTimeStamp(line) ? line.substr(kTimeStampLength) : line);
-  }
-  return lines;
-}
+std::vector<std::string> LauncherRun::LauncherLog() const { return LogFileLines(LogFile()); }
 
 std::vector<std::string> LauncherRun::LauncherLogStartingWith(const std::string& prefix) const {
   std::vector<std::string> found;
@@ -318,6 +310,31 @@ void ExpectSecondLauncherYields(const LauncherRun& first, HWND welcome, DWORD ti
   EXPECT_EQ(DialogsWithCaption(kLauncherCaption), std::vector<HWND>{}) << "and no message";
   EXPECT_EQ(GetForegroundWindow(), welcome) << "the first one came to the front";
   EXPECT_TRUE(first.Running());
+}
+
+// "(pid 1234)" as "(pid N)".
+static std::string WithoutProcessIds(std::string line) {
+  const std::string opening = "(pid ";
+  for (size_t at = line.find(opening); at != std::string::npos;
+       at = line.find(opening, at + opening.size())) {
+    const size_t digits = at + opening.size();
+    size_t end = digits;
+    while (end < line.size() && isdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end > digits && end < line.size() && line[end] == ')') line.replace(digits, end - digits, "N");
+  }
+  return line;
+}
+
+std::vector<std::string> LogFileLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string text;
+  ReadFileBytes(path, &text);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(WithoutProcessIds(IsTimeStamp(line) ? line.substr(kTimeStampLength) : line));
+  }
+  return lines;
 }
 
 }  // namespace end_to_end

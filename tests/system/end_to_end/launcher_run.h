@@ -67,8 +67,7 @@ class LauncherRun : public test_support::StandinEnvironment {
   // The launcher's /LOG file, when it is given one.
   std::string LogFile() const { return WorkFile("launcher.log"); }
   bool LogExists() const;
-  // The launcher's log lines without their time stamps ("step: text"); a
-  // line whose time stamp is malformed is kept whole, so it shows.
+  // The launcher's log lines as LogFileLines reads them.
   std::vector<std::string> LauncherLog() const;
   // Those of its lines that start with the prefix, in order.
   std::vector<std::string> LauncherLogStartingWith(const std::string& prefix) const;
@@ -97,6 +96,11 @@ class LauncherRun : public test_support::StandinEnvironment {
   bool logSteps_ = false;
   test_support::ChildProcess launcher_;
 };
+
+// The lines of a launcher's log file without their time stamps ("step:
+// text"), with every process id written "(pid N)", which no test can know
+// beforehand. A line whose time stamp is malformed is kept whole, so it shows.
+std::vector<std::string> LogFileLines(const std::string& path);
 
 // The progress bar's positions, read over and over until the dialog is gone
 // (each read is answered when the launcher pumps its messages). Also tells

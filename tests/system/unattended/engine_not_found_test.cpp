@@ -6,6 +6,7 @@
 // code for a window that never came.
 #include <gtest/gtest.h>
 
+#include "tests/support/held_open.h"
 #include "tests/support/process_tools.h"
 #include "tests/system/unattended/unattended_launch.h"
 
@@ -37,7 +38,8 @@ TEST(EngineNotFound, FollowingTheSetupsProcessesASetupProgramAloneEndsTheRunAtOn
   std::vector<std::string> log = run.LauncherLog();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3].substr(0, 17), "setup: SETUP.EXE ");
-  EXPECT_EQ(log[log.size() - 2], "cleanup: " + run.TempRoot() + " removed");
+  EXPECT_EQ(log[log.size() - 2],
+            "cleanup: the setup's processes ended; " + run.TempRoot() + " removed");
   EXPECT_EQ(log.back(), "exit: 0 done");
 }
 
@@ -58,6 +60,25 @@ TEST(EngineNotFound, OnThe9xFamilyAnEngineEndingAtOnceEndsWithNineAfterTheLooksA
   EXPECT_EQ(log[log.size() - 3], "setup: the setup program ended; looking for the engine's window");
   EXPECT_EQ(log[log.size() - 2], "engine: no engine window appeared; nothing of " +
                                      run.TempRoot() + " is in use, so it was removed");
+  EXPECT_EQ(log.back(), "exit: 9 engine window not found");
+}
+
+// The same on the 9x family with a file of the tree still open when the looks
+// end (a program of the setup still reads it): the tree stays, whole.
+TEST(EngineNotFound, OnThe9xFamilyAFileInUseWhenTheLooksEndKeepsTheTree) {
+  UnattendedLaunch run(NineXLauncher());
+  run.SetVariable("MIRVO_ENGINE_MODE", "exit:7");
+  ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
+  ASSERT_TRUE(run.WaitForLogLine("engine: exit code 7", 60000));
+  HeldOpen held(run.TempRoot() + "\\disk1\\SETUP.INI");
+  ASSERT_TRUE(held.Held());
+  DWORD exitCode = 0xdeadbeef;
+  ASSERT_TRUE(run.WaitForEnd(60000, &exitCode));
+  EXPECT_EQ(exitCode, kEngineNotFound) << FileText(run.LogFile());
+  EXPECT_EQ(run.ExpandedDifferences(), std::vector<std::string>{}) << "every file stays";
+  std::vector<std::string> log = run.LauncherLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "engine: no engine window appeared; " + run.TempRoot() + " stays");
   EXPECT_EQ(log.back(), "exit: 9 engine window not found");
 }
 

@@ -73,11 +73,13 @@ struct ProcessesCase {
   Arrangement arrangement;
   std::vector<std::string> ends;  // sorted
   const char* extensionLine;      // the extension's decision, or null
+  DWORD exitCode;                 // the run's
+  const char* exitLine;           // the log's last line
 };
 
 class SetupProcesses : public testing::TestWithParam<ProcessesCase> {};
 
-TEST_P(SetupProcesses, EndTheRunWithThirteenLoggedEachAndTheTreeRemovedWithinSeconds) {
+TEST_P(SetupProcesses, EndTheRunWithTheirVerdictLoggedEachAndTheTreeRemovedWithinSeconds) {
   const ProcessesCase& c = GetParam();
   UnattendedLaunch run;
   std::optional<RunningApplication> application;
@@ -108,19 +110,27 @@ TEST_P(SetupProcesses, EndTheRunWithThirteenLoggedEachAndTheTreeRemovedWithinSec
   ASSERT_TRUE(run.WaitForEnd(kSetupTimeout, &exitCode)) << FileText(run.LogFile());
   const DWORD took = GetTickCount() - started;
 
-  EXPECT_EQ(exitCode, kSetupFailed) << FileText(run.LogFile());
+  EXPECT_EQ(exitCode, c.exitCode) << FileText(run.LogFile());
   EXPECT_EQ(ProcessEnds(run), c.ends) << FileText(run.LogFile());
   EXPECT_FALSE(FolderExists(run.TempRoot())) << "the tree is removed";
   EXPECT_EQ(run.ShownWindows(), std::vector<std::string>{});
   EXPECT_LT(took, kWellBeforeTheWindowWaitMs) << "the run took the window wait";
   if (c.extensionLine != nullptr) {
-    EXPECT_EQ(run.LogLinesStartingWith(c.extensionLine).size(), 1u) << FileText(run.LogFile());
+    const std::string prefix = c.extensionLine;
+    const std::vector<std::string> log = run.LauncherLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& line) {
+                              return line.compare(0, prefix.size(), prefix) == 0;
+                            }),
+              1)
+        << FileText(run.LogFile());
   }
   EXPECT_EQ(run.LogLinesStartingWith("engine: window found").size(), 0u);
   const std::vector<std::string> log = run.LauncherLog();
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2], "cleanup: " + run.TempRoot() + " removed");
-  EXPECT_EQ(log.back(), "exit: 13 the setup reported a failure");
+  EXPECT_EQ(log[log.size() - 2],
+            "cleanup: the setup's processes ended; " + run.TempRoot() + " removed");
+  EXPECT_EQ(log.back(), c.exitLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,23 +140,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Arrangement::kApplicationRunning,
                       {"setup: SETUP.EXE ended with exit code 0",
                        "setup: _INST32I.EX_ ended with exit code 1"},
-                      "extension: Velandrisca is running"},
+                      "extension: Velandrisca is running", kApplicationRunning,
+                      "exit: 17 Velandrisca is running: close it and run again"},
         ProcessesCase{"a newer version installed",
                       Arrangement::kNewerVersionInstalled,
                       {"setup: SETUP.EXE ended with exit code 0",
                        "setup: _INST32I.EX_ ended with exit code 1"},
-                      "extension: Setup detected previous installation of Velandrisca 1.5 "},
+                      "extension: Setup detected previous installation of Velandrisca 1.5 ",
+                      kNewerVersionInstalled,
+                      "exit: 18 a newer version is installed: nothing was changed"},
         ProcessesCase{"an engine that ends at once with 7 and no window",
                       Arrangement::kEngineEndsAtOnce,
                       {"setup: SETUP.EXE ended with exit code 0",
                        "setup: _INST32I.EX_ ended with exit code 7"},
-                      nullptr},
+                      nullptr, kSetupFailed, "exit: 13 the setup reported a failure"},
         ProcessesCase{"a helper that ends with 5 after setup.exe and the engine",
                       Arrangement::kHelperOutlivesTheEngine,
                       {"setup: SETUP.EXE ended with exit code 0",
                        "setup: _INST32I.EX_ ended with exit code 0",
                        "setup: _INST32I.EX_ ended with exit code 5"},
-                      nullptr}),
+                      nullptr, kSetupFailed, "exit: 13 the setup reported a failure"}),
     CaseName());
 
 // A deployment tool (or a user) kills a launcher whose setup runs, and starts
@@ -169,20 +182,24 @@ TEST(KilledUnattendedLauncher, TheNextOneEndsWithThreeAndTheRunningSetupKeepsEve
     CloseHandle(launcher);
   }
 
-  UnattendedLaunch second;
-  ASSERT_TRUE(second.StartWith("/S /LOG={log} -- -s"));
+  // Started as a deployment tool would, beside the first run's state: a
+  // second run of the test's own would begin by clearing the root.
+  const std::string launcher = end_to_end::DeliveredLauncher().launcher;
+  const std::string secondLog = first.WorkFile("second.log");
+  ChildProcess second;
+  ASSERT_TRUE(second.Start("\"" + launcher + "\" /S \"/LOG=" + secondLog + "\" -- -s"));
   DWORD exitCode = 0xdeadbeef;
-  ASSERT_TRUE(second.WaitForEnd(kSetupTimeout, &exitCode));
-  EXPECT_EQ(exitCode, kAnotherLauncher) << FileText(second.LogFile());
-  const std::vector<std::string> log = second.LauncherLog();
+  ASSERT_TRUE(second.Wait(kSetupTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kAnotherLauncher) << FileText(secondLog);
+  const std::vector<std::string> log = end_to_end::LogFileLines(secondLog);
   ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[log.size() - 3].substr(0, 44), "expand: a setup still runs from " + root + ":")
-      << FileText(second.LogFile());
+  const std::string running = "expand: a setup still runs from " + root + ":";
+  EXPECT_EQ(log[log.size() - 3].substr(0, running.size()), running) << FileText(secondLog);
   EXPECT_NE(log[log.size() - 3].find(" _INST32I.EX_ (pid "), std::string::npos)
       << "the log names the engine";
   EXPECT_EQ(log[log.size() - 2], "error: Cannot create temporary directory.");
   EXPECT_EQ(log.back(), "exit: 3 another launcher is running");
-  EXPECT_EQ(second.LogLinesStartingWith("setup: started").size(), 0u) << "nothing started";
+  EXPECT_EQ(first.LogLinesStartingWith("setup: started").size(), 1u) << "nothing started";
   EXPECT_EQ(TreeBelow(root), expanded) << "every file of the running setup is still there";
   EXPECT_EQ(first.ExpandedDifferences(), std::vector<std::string>{});
 
@@ -190,12 +207,17 @@ TEST(KilledUnattendedLauncher, TheNextOneEndsWithThreeAndTheRunningSetupKeepsEve
   first.ReleaseEngine();
   ASSERT_TRUE(first.WaitForLogLine("engine: finished", kSetupTimeout));
   EXPECT_EQ(first.LogLinesStartingWith("setup: started").size(), 1u) << "only one setup ran";
+  EXPECT_EQ(TreeBelow(root), expanded);
+  // What the setup installed goes with the first run's state.
+  first.End();
 
   // Its processes gone, the next launcher clears the leftover root and runs.
-  UnattendedLaunch third;
-  ASSERT_TRUE(third.StartWith("/S /LOG={log} -- -s"));
-  ASSERT_TRUE(third.WaitForEnd(kSetupTimeout, &exitCode));
-  EXPECT_EQ(exitCode, kDone) << FileText(third.LogFile());
+  StandinEnvironment thirdState;
+  const std::string thirdLog = first.WorkFile("third.log");
+  ChildProcess third;
+  ASSERT_TRUE(third.Start("\"" + launcher + "\" /S \"/LOG=" + thirdLog + "\" -- -s"));
+  ASSERT_TRUE(third.Wait(kSetupTimeout, &exitCode));
+  EXPECT_EQ(exitCode, kDone) << FileText(thirdLog);
   EXPECT_FALSE(FolderExists(root));
 }
 

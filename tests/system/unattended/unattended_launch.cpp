@@ -91,10 +91,13 @@ std::vector<std::string> UnattendedLaunch::WholeRunLog(const std::string& setupC
       "expand: " + std::to_string(ListedFiles().size()) + " files, " + std::to_string(bytes) +
           " bytes written",
       "setup: started " + setupCommandLine,
-      "setup: the setup program ended; looking for the engine's window",
-      "engine: window found; waiting for the engine to end",
-      "engine: the engine ended with exit code 0",
-      "cleanup: the engine ended; " + root + " removed",
+      "setup: its processes are followed in the job Global\\MirvoDst.TempRoot." +
+          root.substr(0, 1) + ".Job",
+      "setup: SETUP.EXE (pid N) ended with exit code 0",
+      "setup: _INST32I.EX_ (pid N) ended with exit code 0",
+      // The runner the last export starts, from the installation folder.
+      "setup: MirvoRun.exe (pid N) runs on: started by the setup, not part of it",
+      "cleanup: the setup's processes ended; " + root + " removed",
       "exit: 0 done",
   };
 }

@@ -293,7 +293,9 @@ TEST(UnattendedSetupResult, AnEngineEndingWithSevenEndsTheRunWithThirteen) {
   EXPECT_FALSE(FolderExists(run.TempRoot())) << "the tree is removed";
   EXPECT_EQ(run.ShownWindows(), Lines({}));
   std::vector<std::string> expected = run.WholeRunLog(run.TempRoot() + "\\disk1\\setup.exe -s");
-  expected[expected.size() - 3] = "engine: the engine ended with exit code 7";
+  std::replace(expected.begin(), expected.end(),
+               std::string("setup: _INST32I.EX_ (pid N) ended with exit code 0"),
+               std::string("setup: _INST32I.EX_ (pid N) ended with exit code 7"));
   expected.back() = "exit: 13 the setup reported a failure";
   EXPECT_EQ(run.LauncherLog(), expected);
 }

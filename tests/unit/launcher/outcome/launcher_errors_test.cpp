@@ -39,6 +39,7 @@ const ErrorCase kErrorCases[] = {
     {LauncherError::kNone, nullptr, kDone},
     {LauncherError::kInterrupted, nullptr, kInterrupted},
     {LauncherError::kRootClaimedElsewhere, "Cannot create temporary directory.", kAnotherLauncher},
+    {LauncherError::kRootSetupRuns, "Cannot create temporary directory.", kAnotherLauncher},
     {LauncherError::kRootInUse, "Cannot create temporary directory.", kAnotherLauncher},
     {LauncherError::kRootRemains, "Cannot create temporary directory.", kTempUnwritable},
     {LauncherError::kRootOfAnotherUser,

@@ -3,7 +3,9 @@
 // description>]". Each process first starts its child (if any), then waits
 // <ms>, writes its marker file (if named) and ends with <code>. So
 // "process_tree 0 0 - -- 5 300 C:\x" is a setup program that ends at once
-// and leaves a child that ends 300 ms later with 5, after writing C:\x.
+// and leaves a child that ends 300 ms later with 5, after writing C:\x. A
+// child's description that starts with "=<image>" starts that copy of the
+// program instead of this one ("-- =C:\app\process_tree.exe 0 5000 -").
 #include <windows.h>
 
 #include <stdlib.h>
@@ -26,8 +28,15 @@ const char* Arguments() {
 
 void StartChild(const char* description) {
   char image[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, image, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) ExitProcess(99);
+  if (description[0] == '=') {
+    const char* end = strchr(description, ' ');
+    if (end == nullptr || end - description >= MAX_PATH) ExitProcess(96);
+    lstrcpynA(image, description + 1, static_cast<int>(end - description));
+    description = end + 1;
+  } else {
+    const DWORD n = GetModuleFileNameA(nullptr, image, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) ExitProcess(99);
+  }
   char commandLine[2048];
   if (lstrlenA(image) + lstrlenA(description) + 4 >= static_cast<int>(sizeof commandLine))
     ExitProcess(98);

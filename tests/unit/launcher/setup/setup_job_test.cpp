@@ -23,14 +23,32 @@ using namespace test_support;
 constexpr int kDriveQ = 16;
 constexpr int kDriveR = 17;
 
-std::string TreeProgram() { return ModuleFolder() + "\\process_tree.exe"; }
+// The helper as built: a program outside the setup's places (as the
+// application the setup starts is).
+std::string BuiltTreeProgram() { return ModuleFolder() + "\\process_tree.exe"; }
+
+// A copy of the helper in the temporary folder, where a setup's engine runs
+// from.
+class TreeProgramCopy {
+ public:
+  TreeProgramCopy() : path_(folder_.Join("process_tree.exe")) {
+    copied_ = CopyFileA(BuiltTreeProgram().c_str(), path_.c_str(), TRUE) != FALSE;
+  }
+  bool Copied() const { return copied_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  TempFolder folder_;
+  std::string path_;
+  bool copied_ = false;
+};
 
 // A process of the helper, started suspended as the launcher starts setup.exe.
 struct Suspended {
   PROCESS_INFORMATION process = {};
   bool started = false;
-  explicit Suspended(const std::string& description) {
-    std::string line = "\"" + TreeProgram() + "\" " + description;
+  Suspended(const std::string& program, const std::string& description) {
+    std::string line = "\"" + program + "\" " + description;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     STARTUPINFOA startup = {};
@@ -63,10 +81,17 @@ void Hear(void*, const SetupProcessEnd& end) {
 
 struct TreeCase {
   const char* name;
-  std::string tree;  // the helper's description; {marker} = the last process's marker file
+  // The helper's description: {marker} = the marker file of the process the
+  // wait must outlast, {app} = the helper's image outside the setup's places.
+  std::string tree;
   std::vector<std::string> ends;  // as heard, in the order the processes end
   bool anyFailed;
 };
+
+void Replace(std::string& text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+}
 
 class SetupJobWait : public testing::TestWithParam<TreeCase> {};
 
@@ -74,15 +99,18 @@ TEST_P(SetupJobWait, ReportsEveryProcessWithItsCodeAndLastsUntilTheLastHasEnded)
   if (NamedForNineX()) GTEST_SKIP() << "no job on the 9x family (the test below)";
   const TreeCase& c = GetParam();
   TempFolder folder;
-  // The helper reads words: a name without blanks.
+  // The helper reads words: names without blanks.
   const std::string marker = folder.Join("last.ended");
   std::string tree = c.tree;
-  tree.replace(tree.find("{marker}"), 8, marker);
+  Replace(tree, "{marker}", marker);
+  Replace(tree, "{app}", BuiltTreeProgram());
+  TreeProgramCopy program;
+  ASSERT_TRUE(program.Copied());
 
   SetupJob job;
-  ASSERT_TRUE(job.Create(kDriveQ));
+  ASSERT_TRUE(job.Create(folder.Path().c_str(), kDriveQ));
   EXPECT_STREQ(job.Name(), "Global\\MirvoDst.TempRoot.Q.Job");
-  Suspended setup(tree);
+  Suspended setup(program.Path(), tree);
   ASSERT_TRUE(setup.started);
   ASSERT_TRUE(job.Assign(setup.process.hProcess, setup.process.dwProcessId));
   ResumeThread(setup.process.hThread);
@@ -91,9 +119,12 @@ TEST_P(SetupJobWait, ReportsEveryProcessWithItsCodeAndLastsUntilTheLastHasEnded)
   heard = &ends;
   const SetupJobResult result = job.WaitUntilEmpty(Hear, nullptr);
   heard = nullptr;
-  EXPECT_TRUE(FileExists(marker)) << "the wait ended before the last process";
+  if (c.tree.find("{marker}") != std::string::npos)
+    EXPECT_TRUE(FileExists(marker)) << "the wait ended before the last process";
   EXPECT_EQ(ends, c.ends);
-  EXPECT_EQ(result.processes, static_cast<int>(c.ends.size()));
+  int ended = 0;
+  for (const std::string& end : c.ends) ended += end.find(" ended") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(result.processes, ended);
   EXPECT_EQ(result.anyFailed, c.anyFailed);
 }
 
@@ -113,7 +144,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"process_tree.exe ended with exit code 0",
                   "process_tree.exe ended with exit code 0",
                   "process_tree.exe ended with exit code 5"},
-                 true}),
+                 true},
+        TreeCase{"the application started from elsewhere runs on and is not waited for",
+                 "0 300 {marker} -- ={app} 4 5000 -",
+                 {"process_tree.exe ended with exit code 0",
+                  "process_tree.exe runs on: started by the setup, not part of it"},
+                 false}),
     CaseName());
 
 // A launcher that ends (killed, or its handles closed) leaves its setup
@@ -122,11 +158,13 @@ TEST(SetupJob, NeverEndsItsProcessesAndOutlivesTheLauncherWhileTheyRun) {
   if (NamedForNineX()) GTEST_SKIP() << "no job on the 9x family";
   TempFolder folder;
   const std::string marker = folder.Join("ended");
-  Suspended setup("3 1500 " + marker);
+  TreeProgramCopy program;
+  ASSERT_TRUE(program.Copied());
+  Suspended setup(program.Path(), "3 1500 " + marker);
   ASSERT_TRUE(setup.started);
   {
     SetupJob job;
-    ASSERT_TRUE(job.Create(kDriveR));
+    ASSERT_TRUE(job.Create(folder.Path().c_str(), kDriveR));
     ASSERT_TRUE(job.Assign(setup.process.hProcess, setup.process.dwProcessId));
     ResumeThread(setup.process.hThread);
   }
@@ -153,7 +191,7 @@ TEST(OrphanCheck, ADriveWithoutAJobHasNoSetupRunning) {
 TEST(SetupJob, IsNotMadeOnThe9xFamily) {
   if (!NamedForNineX()) GTEST_SKIP() << "the NT family makes one (the tests above)";
   SetupJob job;
-  EXPECT_FALSE(job.Create(kDriveQ));
+  EXPECT_FALSE(job.Create("C:\\", kDriveQ));
 }
 
 TEST(FormatProcessEnd, SaysTheCodeOrThatItCannotBeRead) {

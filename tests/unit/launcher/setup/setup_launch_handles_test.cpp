@@ -1,7 +1,7 @@
 // The setup started and waited for through the launcher's own functions, in
 // this process, so that what they open can be counted: every handle the
 // launch and the waits take (the setup program's process and thread, the
-// engine's process) is closed again.
+// job, its port and every process of it) is closed again.
 #include <gtest/gtest.h>
 
 #include "launcher/payload/distributive_manifest.h"
@@ -42,12 +42,12 @@ TEST(SetupLaunch, KeepsNoHandleOfTheSetupOrTheEngine) {
   test_support::DataFileModule launcher(end_to_end::DeliveredLauncher().launcher);
   ASSERT_NE(launcher.Get(), nullptr);
   // The first start of a program costs the platform handles of its own.
-  ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kEngineEnded);
+  ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kSetupEnded);
 
   const int before = test_support::OpenHandleCount();
   ASSERT_GT(before, 0) << "the process's handles cannot be counted here";
-  ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kEngineEnded);
-  ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kEngineEnded);
+  ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kSetupEnded);
+  ASSERT_EQ(ExpandAndRunSilently(launcher.Get()), SetupRunResult::kSetupEnded);
   EXPECT_EQ(test_support::OpenHandleCount(), before) << "two runs, no handle kept";
   EXPECT_FALSE(test_support::FolderExists("C:\\~mirvo.tmp"));
 }
