@@ -1,9 +1,9 @@
 // How soon the launcher ends once its setup has: a whole unattended run of
 // the stand-in launcher whose silent engine is held before its last export;
-// with a program beside it that only waits on the engine's process handle,
-// the engine is let go, and the time from its end to each one's exit is
-// taken in the same round. The launcher's interval holds the tree's removal
-// too (its last work), which the anchor does not do.
+// with two programs beside it that wait on the engine's process handle, one
+// that only waits and one that then removes a copy of the expanded tree (the
+// launcher's last work), the engine is let go, and the time from its end to
+// each one's exit is taken in the same round.
 #include <windows.h>
 
 #include <string>
@@ -31,14 +31,36 @@ bool WaitForFile(const std::string& path, DWORD timeoutMs) {
 struct RoundTimes {
   double launcher;  // ms from the engine's end to the launcher's exit
   double waiter;    // ms from the engine's end to the waiter's exit
+  double remover;   // ms from the engine's end to the exit of the waiter that removes
   bool ok;
 };
 
+// The expanded tree's files and folders copied, for the remover.
+bool CopyTree(const std::string& from, const std::string& to) {
+  if (!CreateDirectoryA(to.c_str(), nullptr)) return false;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool copied = true;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string source = from + "\\" + name, target = to + "\\" + name;
+    copied = copied && ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                            ? CopyTree(source, target)
+                            : CopyFileA(source.c_str(), target.c_str(), TRUE) != FALSE);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return copied;
+}
+
 RoundTimes OneRound(const std::string& launcherPath, const std::string& waiterPath) {
-  RoundTimes times = {0, 0, false};
+  RoundTimes times = {0, 0, 0, false};
   test_support::StandinEnvironment environment;
   const std::string hold = environment.WorkFile("release");
   const std::string ready = environment.WorkFile("waiter.ready");
+  const std::string removerReady = environment.WorkFile("remover.ready");
+  const std::string copy = environment.WorkFile("tree");
   environment.SetVariable("MIRVO_ENGINE_HOLD", hold.c_str());
   test_support::ChildProcess launcher;
   if (!launcher.Start("\"" + launcherPath + "\" /S -- -s")) return times;
@@ -48,9 +70,13 @@ RoundTimes OneRound(const std::string& launcherPath, const std::string& waiterPa
   if (window == nullptr || GetWindowThreadProcessId(window, &engineId) == 0) return times;
   HANDLE engine = OpenProcess(SYNCHRONIZE, FALSE, engineId);
   if (engine == nullptr) return times;
-  test_support::ChildProcess waiter;
-  if (!waiter.Start("\"" + waiterPath + "\" " + std::to_string(engineId) + " " + ready) ||
-      !WaitForFile(ready, kStepTimeoutMs) || !test_support::WriteFileBytes(hold, "")) {
+  test_support::ChildProcess waiter, remover;
+  if (!CopyTree("C:\\~mirvo.tmp", copy) ||
+      !waiter.Start("\"" + waiterPath + "\" " + std::to_string(engineId) + " " + ready) ||
+      !remover.Start("\"" + waiterPath + "\" " + std::to_string(engineId) + " " + removerReady +
+                     " " + copy) ||
+      !WaitForFile(ready, kStepTimeoutMs) || !WaitForFile(removerReady, kStepTimeoutMs) ||
+      !test_support::WriteFileBytes(hold, "")) {
     CloseHandle(engine);
     return times;
   }
@@ -58,15 +84,15 @@ RoundTimes OneRound(const std::string& launcherPath, const std::string& waiterPa
   const double ended = bench::Now();
   CloseHandle(engine);
   // Whichever ends first is taken first.
-  HANDLE both[2] = {launcher.Handle(), waiter.Handle()};
-  double exits[2] = {0, 0};
-  bool seen[2] = {false, false};
-  for (int taken = 0; engineEnded && taken < 2; ++taken) {
-    HANDLE left[2];
-    int index[2], count = 0;
-    for (int i = 0; i < 2; ++i)
+  HANDLE all[3] = {launcher.Handle(), waiter.Handle(), remover.Handle()};
+  double exits[3] = {0, 0, 0};
+  bool seen[3] = {false, false, false};
+  for (int taken = 0; engineEnded && taken < 3; ++taken) {
+    HANDLE left[3];
+    int index[3], count = 0;
+    for (int i = 0; i < 3; ++i)
       if (!seen[i]) {
-        left[count] = both[i];
+        left[count] = all[i];
         index[count++] = i;
       }
     const DWORD wait = WaitForMultipleObjects(count, left, FALSE, kStepTimeoutMs);
@@ -79,7 +105,8 @@ RoundTimes OneRound(const std::string& launcherPath, const std::string& waiterPa
   launcher.Wait(0, &code);
   times.launcher = (exits[0] - ended) * 1000;
   times.waiter = (exits[1] - ended) * 1000;
-  times.ok = engineEnded && seen[0] && seen[1] && code == 0;
+  times.remover = (exits[2] - ended) * 1000;
+  times.ok = engineEnded && seen[0] && seen[1] && seen[2] && code == 0;
   if (code != 0) bench::Note("setup end: the launcher ended with %lu", code);
   return times;
 }
@@ -90,7 +117,7 @@ int main() {
   const std::string launcher = test_support::BuildPath(test_support::kStandinLauncher);
   const std::string waiter = test_support::ModuleFolder() + "\\handle_waiter.exe";
   OneRound(launcher, waiter);  // warm: the first start of each program loads what it needs
-  std::vector<double> figure, anchor;
+  std::vector<double> figure, anchor, removing;
   int failed = 0;
   for (int round = 0; round < kRounds; ++round) {
     const RoundTimes times = OneRound(launcher, waiter);
@@ -100,6 +127,7 @@ int main() {
     }
     figure.push_back(times.launcher);
     anchor.push_back(times.waiter);
+    removing.push_back(times.remover);
   }
   if (failed != 0) bench::Note("setup end: %d of %d rounds failed", failed, kRounds);
   if (figure.empty()) return 1;
@@ -111,5 +139,9 @@ int main() {
   m.atLeast = false;
   m.limit = 1.2;
   bench::Report(m, figure, anchor);
+  m.measure = "engine's end to the launcher's exit, against the same removal";
+  m.goal = "<= 1.2x";
+  m.anchor = "a program that waits on the engine's handle, then removes a copy of the tree";
+  bench::Report(m, figure, removing);
   return 0;
 }

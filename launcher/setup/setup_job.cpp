@@ -14,6 +14,8 @@ constexpr DWORD kQuietAskMs = 250;
 // How long a job name that exists is waited for to go: 10 times 100 ms.
 constexpr int kNameAttempts = 10;
 constexpr DWORD kNameAttemptPauseMs = 100;
+// How long a process the job reported ended may take to be signalled.
+constexpr DWORD kEndedProcessWaitMs = 5000;
 
 // The rights a process is opened with to wait for it and read its code: the
 // full query right, else the limited one (Vista and later, for a process of
@@ -67,7 +69,8 @@ SetupJob::~SetupJob() {
 
 // A job that has just lost its last process is still there for a moment
 // (the platform frees it with that process's object): a name taken so is
-// asked for again a few times before it counts as someone else's.
+// asked for again a few times before it counts as someone else's. A job of
+// the name that still holds processes is not waited for.
 HANDLE SetupJob::CreateNamed(int drive) {
   for (int attempt = 1;; ++attempt) {
     FormatRootJobName(drive, true, name_);
@@ -80,8 +83,12 @@ HANDLE SetupJob::CreateNamed(int drive) {
     }
     if (job == nullptr) return nullptr;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return job;
+    // One that still holds processes (the application an earlier setup
+    // started runs on in it) will not go soon.
+    JobProcessList list;
+    const bool holdsProcesses = ListJobProcesses(calls_, job, &list) && list.count != 0;
     CloseHandle(job);
-    if (attempt == kNameAttempts) return nullptr;
+    if (holdsProcesses || attempt == kNameAttempts) return nullptr;
     Sleep(kNameAttemptPauseMs);
   }
 }
@@ -177,8 +184,11 @@ void SetupJob::Ended(DWORD id) {
     followed->reported = true;
     // The job's notice comes as the process ends; its code is final once
     // its handle is signalled.
+    // A handle that does not come to an end soon is not that process's
+    // (an id taken over before it was opened, where the platform could not
+    // tell): its code is then not known.
     if (followed->process != nullptr &&
-        WaitForSingleObject(followed->process, INFINITE) == WAIT_OBJECT_0) {
+        WaitForSingleObject(followed->process, kEndedProcessWaitMs) == WAIT_OBJECT_0) {
       end.codeKnown = GetExitCodeProcess(followed->process, &end.code) != FALSE;
     }
     // A process opened the moment it was made may not have told its image
@@ -191,21 +201,21 @@ void SetupJob::Ended(DWORD id) {
   Report(end);
 }
 
-bool SetupJob::OnlyTheUsersLeft(bool askTheJob) {
-  if (askTheJob) {
-    JobProcessList list;
-    if (ListJobProcesses(calls_, job_, &list)) {
-      if (list.count == 0) return true;
-      for (DWORD i = 0; i < list.listed; ++i) Follow(list.ids[i], nullptr);
-      if (list.count > list.listed) return false;
-    } else {
-      // Without the list, the count alone.
-      JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-      if (calls_.query(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
-                       nullptr) &&
-          accounting.ActiveProcesses == 0)
-        return true;
-    }
+bool SetupJob::OnlyTheUsersLeft() {
+  // The job is asked each time: a notice of a new process may have been lost.
+  JobProcessList list;
+  const bool listed = ListJobProcesses(calls_, job_, &list);
+  if (listed) {
+    if (list.count == 0) return true;
+    for (DWORD i = 0; i < list.listed; ++i) Follow(list.ids[i], nullptr);
+    if (list.count > list.listed) return false;
+  } else {
+    // Without the list, the count alone.
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+    if (calls_.query(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                     nullptr) &&
+        accounting.ActiveProcesses == 0)
+      return true;
   }
   // A process not followed cannot be told apart: only the job's own word
   // that it is empty ends the wait then.
@@ -213,13 +223,21 @@ bool SetupJob::OnlyTheUsersLeft(bool askTheJob) {
   for (int i = 0; i < followedCount_; ++i) {
     Followed& followed = followed_[i];
     if (followed.reported) continue;
-    if (followed.process == nullptr) return false;
-    if (WaitForSingleObject(followed.process, 0) == WAIT_OBJECT_0) {
+    // One that could not be opened has ended once the job no longer lists it.
+    bool stillListed = !listed;
+    for (DWORD j = 0; j < list.listed && !stillListed; ++j) stillListed = list.ids[j] == followed.id;
+    const bool ended = followed.process != nullptr
+                           ? WaitForSingleObject(followed.process, 0) == WAIT_OBJECT_0
+                           : !stillListed;
+    if (ended) {
       // Its notice is on its way; its end is told now.
       Ended(followed.id);
       continue;
     }
-    if (PlaceOf(calls_, *places_, followed.process) != ProcessPlace::kElsewhere) return false;
+    // One that cannot be told apart counts as the setup's.
+    if (followed.process == nullptr ||
+        PlaceOf(calls_, *places_, followed.process) != ProcessPlace::kElsewhere)
+      return false;
   }
   return true;
 }
@@ -237,7 +255,7 @@ SetupJobResult SetupJob::WaitUntilEmpty(SetupProcessEndReport report, void* cont
         port_ != nullptr && calls_.takeNotice(port_, &message, &key, &detail, kQuietAskMs);
     if (!noticed) {
       if (port_ == nullptr) Sleep(kQuietAskMs);
-      over = OnlyTheUsersLeft(true);
+      over = OnlyTheUsersLeft();
       continue;
     }
     if (key != kJobKey) continue;
@@ -251,7 +269,7 @@ SetupJobResult SetupJob::WaitUntilEmpty(SetupProcessEndReport report, void* cont
       case JOB_OBJECT_MSG_EXIT_PROCESS:
       case JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS:
         Ended(id);
-        over = OnlyTheUsersLeft(false);
+        over = OnlyTheUsersLeft();
         break;
       case JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO:
         over = true;

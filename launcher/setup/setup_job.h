@@ -93,9 +93,9 @@ class SetupJob {
   // The process of this id ended (the job said so): its end is reported once.
   void Ended(DWORD id);
   // Whether only the user's programs are left: every followed process that
-  // still runs is known to run from outside the setup's places. Asking the
-  // job first follows the processes its notices may have missed.
-  bool OnlyTheUsersLeft(bool askTheJob);
+  // still runs is known to run from outside the setup's places. The job is
+  // asked first, which follows the processes its notices may have missed.
+  bool OnlyTheUsersLeft();
   void Report(const SetupProcessEnd& end);
 
   JobCalls calls_ = {};

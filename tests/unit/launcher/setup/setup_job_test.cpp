@@ -68,7 +68,9 @@ struct Suspended {
 };
 
 std::vector<std::string>* heard = nullptr;
+std::vector<DWORD> ranOn;  // the ids of the processes reported to run on
 void Hear(void*, const SetupProcessEnd& end) {
+  if (end.runsOn) ranOn.push_back(end.id);
   char text[kProcessEndTextSize];
   FormatProcessEnd(end, text);
   // The ids differ from run to run: the line up to them, and the code.
@@ -117,8 +119,18 @@ TEST_P(SetupJobWait, ReportsEveryProcessWithItsCodeAndLastsUntilTheLastHasEnded)
 
   std::vector<std::string> ends;
   heard = &ends;
+  ranOn.clear();
   const SetupJobResult result = job.WaitUntilEmpty(Hear, nullptr);
   heard = nullptr;
+  // The application a case leaves running goes now, with the job's last
+  // process, so that the next case finds the job's name free.
+  for (DWORD id : ranOn) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) continue;
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
   if (c.tree.find("{marker}") != std::string::npos)
     EXPECT_TRUE(FileExists(marker)) << "the wait ended before the last process";
   EXPECT_EQ(ends, c.ends);
