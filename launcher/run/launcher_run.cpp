@@ -66,8 +66,7 @@ void LogSetupStep(void* context, SetupStep step, const char* detail) {
       state.log.Write("setup", "the elevation that disk1\\setup.exe needs was refused");
       break;
     case SetupStep::kFollowedInJob:
-      BoundedFormat(text, sizeof text, "its processes are followed in the job %s",
-                    detail[0] != '\0' ? detail : "without a name (the name is taken)");
+      BoundedFormat(text, sizeof text, "its processes are followed in %s", detail);
       state.log.Write("setup", text);
       break;
     case SetupStep::kProcessEnded:

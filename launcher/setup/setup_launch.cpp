@@ -136,7 +136,14 @@ SetupRunResult RunSetupFrom(const char* folder, int drive, char* commandLine,
   const DWORD refusal = jobMade && !followed ? GetLastError() : ERROR_SUCCESS;
   if (started.thread != nullptr) ResumeThread(started.thread);
   if (followed) {
-    report(SetupStep::kFollowedInJob, job.Name());
+    char which[96];
+    if (job.Name()[0] != '\0') {
+      BoundedFormat(which, sizeof which, "the job %s", job.Name());
+    } else {
+      BoundedCopy(which, drive < 0 ? "a job without a name (a layout has no temporary root)"
+                                   : "a job without a name (its name is taken)");
+    }
+    report(SetupStep::kFollowedInJob, which);
     Reporter forward = report;
     end->anyFailed = job.WaitUntilEmpty(ReportProcessEnd, &forward).anyFailed;
     return SetupRunResult::kSetupEnded;

@@ -35,8 +35,8 @@ enum class SetupRunResult {
 };
 
 // The moments of a run, for a caller that records them, with their detail:
-// kSetupStarted, kSetupStartedElevated: the command line; kFollowedInJob: the
-// job's name ("" for a job without one); kNoJob: why; kProcessEnded: the
+// kSetupStarted, kSetupStartedElevated: the command line; kFollowedInJob:
+// which job ("the job Global\MirvoDst.TempRoot.C.Job"); kNoJob: why; kProcessEnded: the
 // process's end ("SETUP.EXE (pid 12) ended with exit code 0"); the others "".
 enum class SetupStep {
   kSetupStarted,

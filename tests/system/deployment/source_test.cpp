@@ -101,10 +101,12 @@ TEST_F(SourceRun, InstallsOverAnInstallationOf11WithoutAWindowAndLeavesTheLayout
                         "source: checking the layout " + layout_ + " against the distribution",
                         "source: every file is there as it was laid out, and nothing else",
                         "setup: started " + setup,
-                        "setup: the setup program ended; looking for the engine's window",
-                        "engine: window found; waiting for the engine to end",
-                        "engine: the engine ended with exit code 0",
-                        "cleanup: the engine ended; the layout is left as it is",
+                        "setup: its processes are followed in a job without a name (a layout "
+                        "has no temporary root)",
+                        "setup: SETUP.EXE (pid N) ended with exit code 0",
+                        "setup: _INST32I.EX_ (pid N) ended with exit code 0",
+                        "setup: MirvoRun.exe (pid N) runs on: started by the setup, not part of it",
+                        "cleanup: the setup's processes ended; the layout is left as it is",
                         "exit: 0 done"}));
 }
 

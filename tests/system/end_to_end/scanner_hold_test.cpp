@@ -70,7 +70,7 @@ TEST(ScannerHold, AFileHeldASecondAfterTheEngineEndsIsRemovedOnARetryAndLogged) 
   EXPECT_EQ(run.LauncherLogStartingWith("cleanup: "),
             (std::vector<std::string>{
                 "cleanup: " + file + " was in use (error 32); removed on a retry",
-                "cleanup: the engine ended; " + run.TempRoot() + " removed"}));
+                "cleanup: the setup's processes ended; " + run.TempRoot() + " removed"}));
 }
 
 }  // namespace

@@ -172,8 +172,10 @@ TEST(KilledUnattendedLauncher, TheNextOneEndsWithThreeAndTheRunningSetupKeepsEve
   ASSERT_TRUE(first.WaitForLogLine("engine: finish options", kSetupTimeout))
       << FileText(first.LogFile());
   const std::string root = first.TempRoot();
+  // The distribution's files, and the file in which the setup would say why
+  // it stopped.
   const std::set<std::string> expanded = TreeBelow(root);
-  ASSERT_EQ(expanded, end_to_end::ExpansionPaths(first.ListedFiles()));
+  ASSERT_EQ(first.ExpandedDifferences(), std::vector<std::string>{});
   {
     HANDLE launcher = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, first.ProcessId());
     ASSERT_NE(launcher, nullptr);
