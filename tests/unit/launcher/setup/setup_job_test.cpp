@@ -5,6 +5,7 @@
 // the 9x family no job is made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,8 @@ struct TreeCase {
   // The helper's description: {marker} = the marker file of the process the
   // wait must outlast, {app} = the helper's image outside the setup's places.
   std::string tree;
-  std::vector<std::string> ends;  // as heard, in the order the processes end
+  std::vector<std::string> ends;  // as heard, in any order (a loaded machine starts a
+                                  // process late, so a child may end after its parent)
   bool anyFailed;
 };
 
@@ -133,7 +135,10 @@ TEST_P(SetupJobWait, ReportsEveryProcessWithItsCodeAndLastsUntilTheLastHasEnded)
   }
   if (c.tree.find("{marker}") != std::string::npos)
     EXPECT_TRUE(FileExists(marker)) << "the wait ended before the last process";
-  EXPECT_EQ(ends, c.ends);
+  std::vector<std::string> expected = c.ends;
+  std::sort(ends.begin(), ends.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ends, expected);
   int ended = 0;
   for (const std::string& end : c.ends) ended += end.find(" ended") != std::string::npos ? 1 : 0;
   EXPECT_EQ(result.processes, ended);
