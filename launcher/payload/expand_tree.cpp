@@ -2,10 +2,43 @@
 
 #include <string.h>
 
+#include "common/platform_family.h"
 #include "launcher/payload/distributive_checksum.h"
 #include "launcher/payload/entry_path.h"
 
 namespace {
+
+// A folder of the expansion held open, without delete sharing, while its
+// entries are written: nobody can rename it away and put a link in its
+// place meanwhile, so every file goes into the folder that was made (or
+// checked) there. Opened without following a link: a link found instead is
+// not held (Holds() is false). The 9x family opens no folder and has no
+// links: nothing is held there, and nothing needs to be.
+class FolderHold {
+ public:
+  explicit FolderHold(const char* path)
+      : handle_(CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr)) {}
+  ~FolderHold() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+
+  // False when what the name leads to now is a link, or no folder; true
+  // where the platform cannot open a folder at all (the 9x family).
+  bool Holds() const {
+    if (handle_ == INVALID_HANDLE_VALUE) return !IsNtFamily();
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(handle_, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
 
 struct Walk {
   HMODULE module;
@@ -17,6 +50,8 @@ struct Walk {
 
 // The entries of a folder that exists and is this expansion's.
 LauncherError ExpandEntries(const DistributiveList& list, const char* folderPath, Walk& walk) {
+  const FolderHold held(folderPath);
+  if (!held.Holds()) return LauncherError::kFolderNotCreated;
   EntryPath path(folderPath);
   if (!path.Valid()) return LauncherError::kFolderNotCreated;
 

@@ -214,6 +214,63 @@ INSTANTIATE_TEST_SUITE_P(
                   LauncherError::kFileNotCreated}),
     CaseName());
 
+// --- A folder swapped for a link while its files are written ---------------------
+
+// Once disk2 is made and before its first file, someone renames it away and
+// puts a link to the victim in its place (a user who may write where the
+// layout goes). The folder is held open without delete sharing while its
+// files are written, so the rename fails and every file goes where disk2
+// was made.
+struct Swapper {
+  const LayoutFolder* layout;
+  std::string target;
+  uint32_t afterFiles;
+  bool tried = false;
+  bool moved = false;
+  bool linked = false;
+  std::string linkPath;
+};
+
+BOOL SwapOnStep(void* context, ExpandProgress* progress) {
+  Swapper& swap = *static_cast<Swapper*>(context);
+  if (swap.tried || swap.layout->staging[0] == '\0' || progress->filesDone < swap.afterFiles)
+    return TRUE;
+  const std::string disk2 = std::string(swap.layout->staging) + "\\disk2";
+  if (!FolderExists(disk2)) return TRUE;
+  swap.tried = true;
+  swap.moved = MoveFileA(disk2.c_str(), (disk2 + ".away").c_str()) != FALSE;
+  if (swap.moved) {
+    swap.linkPath = disk2;
+    swap.linked = MakeHostLink(disk2, swap.target);
+  }
+  return TRUE;
+}
+
+TEST_F(LayoutOfTheStandinFiles, AFolderCannotBeSwappedForALinkWhileItsFilesAreWritten) {
+  const std::string victim = base_.Join("victim");
+  ASSERT_TRUE(CreateDirectoryA(victim.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(victim + "\\other.txt", "untouched"));
+  const std::map<std::string, std::string> before = ContentsOf(victim);
+  std::vector<std::string> paths;
+  Files(tree_, "", &paths);
+  uint32_t disk1Files = 0;
+  for (const std::string& path : paths) disk1Files += path.rfind("disk1\\", 0) == 0 ? 1 : 0;
+
+  const std::string folder = base_.Join("share");
+  LayoutFolder layout;
+  size_t limit = 0;
+  ASSERT_TRUE(NameLayoutFolder(folder.c_str(), tree_, &layout, &limit));
+  Swapper swap{&layout, victim, disk1Files};
+  ExpandProgress progress{};
+  const LauncherError error = LayOut(tree_, &layout, launcher_, SwapOnStep, &swap, &progress);
+  if (swap.linked) RemoveHostLink(swap.linkPath);
+  ASSERT_TRUE(swap.tried) << "the swap never came";
+  EXPECT_FALSE(swap.moved) << "disk2 was renamed away while its files were written";
+  EXPECT_EQ(ContentsOf(victim), before) << "a file went through the link";
+  EXPECT_EQ(error, LauncherError::kNone);
+  EXPECT_EQ(Incomplete(folder), std::vector<std::string>{});
+}
+
 // --- A stop at a chosen step ----------------------------------------------------
 
 struct StopAfter {
