@@ -19,7 +19,10 @@ class FolderHold {
   explicit FolderHold(const char* path)
       : handle_(CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr)) {}
+                            nullptr)),
+        // Read after the open, so the name can no longer change: Wine opens
+        // a host link's target even so, and only the name shows the link.
+        nameAttributes_(GetFileAttributesA(path)) {}
   ~FolderHold() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -29,15 +32,21 @@ class FolderHold {
   // False when what the name leads to now is a link, or no folder; true
   // where the platform cannot open a folder at all (the 9x family).
   bool Holds() const {
+    if (!IsPlainFolder(nameAttributes_)) return false;
     if (handle_ == INVALID_HANDLE_VALUE) return !IsNtFamily();
     BY_HANDLE_FILE_INFORMATION information;
     return GetFileInformationByHandle(handle_, &information) &&
-           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+           IsPlainFolder(information.dwFileAttributes);
   }
 
  private:
+  static bool IsPlainFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  }
+
   HANDLE handle_;
+  DWORD nameAttributes_;
 };
 
 struct Walk {

@@ -16,6 +16,7 @@
 #include "launcher/payload/distributive_manifest.h"
 #include "tests/support/case_name.h"
 #include "tests/support/host_link.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 
@@ -109,6 +110,15 @@ class LayoutOfTheStandinFiles : public testing::Test {
   DistributiveList tree_;
   TempFolder base_;
 };
+
+// A progress callback that stops once this many files are written.
+struct StopAfter {
+  uint32_t files;
+};
+
+BOOL StopOnStep(void* context, ExpandProgress* progress) {
+  return progress->filesDone < static_cast<StopAfter*>(context)->files ? TRUE : FALSE;
+}
 
 // --- A link planted on the way ------------------------------------------------
 
@@ -271,15 +281,62 @@ TEST_F(LayoutOfTheStandinFiles, AFolderCannotBeSwappedForALinkWhileItsFilesAreWr
   EXPECT_EQ(Incomplete(folder), std::vector<std::string>{});
 }
 
-// --- A stop at a chosen step ----------------------------------------------------
-
-struct StopAfter {
-  uint32_t files;
+// The same swap at the one instant the hold cannot cover: between the
+// create of disk2 and its open. CreateDirectoryA of this program (and of the
+// layout code linked into it) makes the folder and, for disk2, at once
+// renames it away and plants a link to the victim there; the layout finds a
+// link where it made a folder and stops, writing nothing through it.
+struct CreateThenSwap {
+  std::string target;
+  std::string linkPath;
+  bool linked = false;
+  test_support::ImportPatch* patch = nullptr;
 };
+CreateThenSwap* createThenSwap = nullptr;
 
-BOOL StopOnStep(void* context, ExpandProgress* progress) {
-  return progress->filesDone < static_cast<StopAfter*>(context)->files ? TRUE : FALSE;
+BOOL WINAPI CreateDirectoryThenSwap(LPCSTR path, LPSECURITY_ATTRIBUTES security) {
+  using Create = BOOL(WINAPI*)(LPCSTR, LPSECURITY_ATTRIBUTES);
+  CreateThenSwap& swap = *createThenSwap;
+  const BOOL made = reinterpret_cast<Create>(swap.patch->Previous())(path, security);
+  const std::string name = path;
+  if (made && !swap.linked && name.size() > 6 && name.substr(name.size() - 6) == "\\disk2" &&
+      MoveFileA(path, (name + ".away").c_str())) {
+    swap.linkPath = name;
+    swap.linked = MakeHostLink(name, swap.target);
+  }
+  return made;
 }
+
+TEST_F(LayoutOfTheStandinFiles, ALinkFoundWhereAFolderWasJustMadeIsNeverWrittenThrough) {
+  const std::string victim = base_.Join("victim");
+  ASSERT_TRUE(CreateDirectoryA(victim.c_str(), nullptr));
+  ASSERT_TRUE(WriteFileBytes(victim + "\\other.txt", "untouched"));
+  const std::map<std::string, std::string> before = ContentsOf(victim);
+  const std::string folder = base_.Join("share");
+  LayoutFolder layout;
+  size_t limit = 0;
+  ASSERT_TRUE(NameLayoutFolder(folder.c_str(), tree_, &layout, &limit));
+  StopAfter never{~0u};
+  ExpandProgress progress{};
+  CreateThenSwap swap;
+  swap.target = victim;
+  LauncherError error;
+  {
+    test_support::ImportPatch patch("kernel32.dll", "CreateDirectoryA",
+                                    reinterpret_cast<const void*>(&CreateDirectoryThenSwap));
+    swap.patch = &patch;
+    createThenSwap = &swap;
+    error = LayOut(tree_, &layout, launcher_, StopOnStep, &never, &progress);
+    createThenSwap = nullptr;
+  }
+  if (swap.linked) RemoveHostLink(swap.linkPath);
+  ASSERT_TRUE(swap.linked) << "the swap never came";
+  EXPECT_EQ(error, LauncherError::kFolderNotCreated);
+  EXPECT_EQ(ContentsOf(victim), before) << "a file went through the link";
+  EXPECT_FALSE(FolderExists(folder));
+}
+
+// --- A stop at a chosen step ----------------------------------------------------
 
 struct StopCase {
   const char* name;
