@@ -41,12 +41,12 @@
   row(14, LayoutNotEmpty, "the layout folder is not empty")                            \
   /* /EXTRACT: the folder's drive has no room for the files */                         \
   row(15, LayoutNoRoom, "the layout folder's drive has no room")                       \
-  /* the temporary folder left from before is another user's */                        \
-  row(16, RootOfAnotherUser, "the temporary folder was made by another user")          \
   /* the setup stopped: Velandrisca is running (try again later) */                    \
-  row(17, ApplicationRunning, "Velandrisca is running: close it and run again")        \
+  row(16, ApplicationRunning, "Velandrisca is running: close it and run again")        \
   /* the setup stopped: a newer version is installed (nothing to do) */                \
-  row(18, NewerVersionInstalled, "a newer version is installed: nothing was changed")
+  row(17, NewerVersionInstalled, "a newer version is installed: nothing was changed")  \
+  /* the temporary folder left from before is another user's */                        \
+  row(18, RootOfAnotherUser, "the temporary folder was made by another user")
 
 enum LauncherExitCode : int {
 #define MIRVO_EXIT_CODE_CONSTANT(code, name, meaning) kExit##name = code,

@@ -25,9 +25,9 @@ enum : DWORD {
   kSetupFailed = 13,
   kLayoutNotEmpty = 14,
   kLayoutNoRoom = 15,
-  kRootOfAnotherUser = 16,
-  kApplicationRunning = 17,
-  kNewerVersionInstalled = 18,
+  kApplicationRunning = 16,
+  kNewerVersionInstalled = 17,
+  kRootOfAnotherUser = 18,
 };
 
 }  // namespace exit_codes
@@ -55,9 +55,9 @@ constexpr NamedExitCode kNamedExitCodes[] = {
     {exit_codes::kSetupFailed, "SetupFailed"},
     {exit_codes::kLayoutNotEmpty, "LayoutNotEmpty"},
     {exit_codes::kLayoutNoRoom, "LayoutNoRoom"},
-    {exit_codes::kRootOfAnotherUser, "RootOfAnotherUser"},
     {exit_codes::kApplicationRunning, "ApplicationRunning"},
     {exit_codes::kNewerVersionInstalled, "NewerVersionInstalled"},
+    {exit_codes::kRootOfAnotherUser, "RootOfAnotherUser"},
 };
 
 }  // namespace test_support

@@ -22,9 +22,9 @@ damaged_unix="$work/share/damaged"
 # The busy machine's own setup (held) has written 1.4's keys already.
 machines=(
   "clean-1 clean 0 yes" "clean-2 clean 0 yes" "upgrade11-1 v11 0 yes" "upgrade11-2 v11 0 yes"
-  "again14 v14 0 yes" "running running 17 no" "newer15 newer 18 no" "busy busy 3 yes"
+  "again14 v14 0 yes" "running running 16 no" "newer15 newer 17 no" "busy busy 3 yes"
   "layout-clean source 0 yes" "layout-upgrade11 source-v11 0 yes"
-  "layout-damaged source-damaged 5 no" "layout-running source-running 17 no"
+  "layout-damaged source-damaged 5 no" "layout-running source-running 16 no"
 )
 
 prefixes=()

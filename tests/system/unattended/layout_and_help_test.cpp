@@ -211,8 +211,8 @@ TEST(Help, ListsTheSwitchesAndCodesInABoxAndStartsNothing) {
                              "13\tthe setup reported a failure",
                              "14\tthe layout folder is not empty",
                              "/SOURCE=<folder>",
-                             "17\tVelandrisca is running: close it and run again",
-                             "18\ta newer version is installed: nothing was changed"}) {
+                             "16\tVelandrisca is running: close it and run again",
+                             "17\ta newer version is installed: nothing was changed"}) {
       EXPECT_NE(box.text.find(part), std::string::npos) << part << " in\n" << box.text;
     }
     EXPECT_TRUE(test_support::DialogsWithCaption(kWelcomeCaption).empty()) << "no dialog";

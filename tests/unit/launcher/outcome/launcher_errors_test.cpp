@@ -116,7 +116,7 @@ TEST(ExitCodes, AreTheCodesTheTestsExpect) {
   for (const test_support::NamedExitCode& code : test_support::kNamedExitCodes)
     numbers.push_back(static_cast<int>(code.code));
   EXPECT_EQ(rows, numbers) << "the rows the program reads";
-  EXPECT_EQ(kLastExitCode, static_cast<int>(test_support::exit_codes::kNewerVersionInstalled));
+  EXPECT_EQ(kLastExitCode, static_cast<int>(test_support::exit_codes::kRootOfAnotherUser));
 }
 
 // The numbers in the README's table of exit codes, in its order: the rows
