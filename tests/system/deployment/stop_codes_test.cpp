@@ -1,12 +1,13 @@
 // A whole MirvoDst.exe /S run for each reason the extension's check stops
-// the setup: the deployment tool reads "try again later" (17: Velandrisca is
-// running) apart from "not applicable" (18: a newer version is installed)
+// the setup: the deployment tool reads "try again later" (16: Velandrisca is
+// running) apart from "not applicable" (17: a newer version is installed)
 // and from a failure (13), and the machine is left as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "tests/support/case_name.h"
+#include "tests/support/exit_codes.h"
 #include "tests/support/registry_fixture.h"
 #include "tests/support/waiting.h"
 #include "tests/system/unattended/unattended_launch.h"
@@ -17,8 +18,8 @@ namespace {
 using namespace test_support;
 
 constexpr DWORD kSetupTimeout = 60000;
-constexpr DWORD kApplicationRunning = 17;
-constexpr DWORD kNewerVersionInstalled = 18;
+constexpr DWORD kApplicationRunning = exit_codes::kApplicationRunning;
+constexpr DWORD kNewerVersionInstalled = exit_codes::kNewerVersionInstalled;
 
 constexpr char kProduct[] = "Software\\Zorvane Software\\Velandrisca";
 constexpr char kAppPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe";
@@ -74,17 +75,17 @@ void ExpectStopped(UnattendedLaunch& run, DWORD expectedCode, const std::string&
   EXPECT_EQ(log.back(), exitLine);
 }
 
-TEST(SetupStopCodes, VelandriscaRunningEndsWith17AndChangesNothing) {
+TEST(SetupStopCodes, VelandriscaRunningEndsWith16AndChangesNothing) {
   UnattendedLaunch run;
   RunningApplication application;
   ASSERT_TRUE(application.Start());
   ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
   ExpectStopped(run, kApplicationRunning, kRunningText,
                 "setup: the setup stopped: Velandrisca is running",
-                "exit: 17 Velandrisca is running: close it and run again");
+                "exit: 16 Velandrisca is running: close it and run again");
 }
 
-TEST(SetupStopCodes, ANewerVersionInstalledEndsWith18AndLeavesItAsItWas) {
+TEST(SetupStopCodes, ANewerVersionInstalledEndsWith17AndLeavesItAsItWas) {
   UnattendedLaunch run;
   const std::string folder = run.WorkFile("Velandrisca 1.5");
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
@@ -96,7 +97,7 @@ TEST(SetupStopCodes, ANewerVersionInstalledEndsWith18AndLeavesItAsItWas) {
                 "\"" + folder + "\" and will continue current installation into this folder.  "
                 "Continue installation? (unattended: No)",
                 "setup: the setup stopped: Velandrisca 1.5, a newer version, is installed",
-                "exit: 18 a newer version is installed: nothing was changed");
+                "exit: 17 a newer version is installed: nothing was changed");
   EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, std::string(kProduct) + "\\1.5"));
   EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kAppPath, "Path"), folder);
   EXPECT_EQ(TreeBelow(folder), std::set<std::string>{}) << "nothing installed into 1.5's folder";
