@@ -1,7 +1,11 @@
 #pragma once
 // The order in which a probe that walks the top-level windows (EnumWindows:
-// the Z order) meets them.
+// the Z order) meets them, and which of them is in front.
 #include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/waiting.h"
 
 namespace test_support {
 
@@ -18,6 +22,17 @@ inline bool AskedBefore(HWND a, HWND b) {
   } order = {a, b, nullptr};
   EnumWindows(Order::Visit, reinterpret_cast<LPARAM>(&order));
   return order.first != nullptr && order.first == a;
+}
+
+// A program asks to come to the front; a busy desktop brings it there a
+// little later. Waits up to timeoutMs for `window` to be the foreground
+// window and, when it is not, says which one is.
+inline testing::AssertionResult ComesToTheFront(HWND window, DWORD timeoutMs = 10000) {
+  HWND front = nullptr;
+  if (WaitUntil([&] { return (front = GetForegroundWindow()) == window; }, timeoutMs))
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "after " << timeoutMs << " ms the foreground is " << front
+                                     << ", not " << window;
 }
 
 }  // namespace test_support

@@ -30,6 +30,8 @@ struct FinishCase {
   const char* lastCall;
   bool applicationStarted;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FinishCase& row, std::ostream* out) { *out << row.name; }
 
 class WholeSetup : public testing::TestWithParam<FinishCase> {};
 
@@ -83,6 +85,8 @@ struct SilentCase {
   std::vector<std::string> argumentLines;
   const char* lastCall;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const SilentCase& row, std::ostream* out) { *out << row.name; }
 
 class SilentSetup : public testing::TestWithParam<SilentCase> {};
 

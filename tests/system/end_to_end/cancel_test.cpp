@@ -22,6 +22,8 @@ struct IdleEnding {
   const char* name;
   void (*end)(HWND dialog);
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const IdleEnding& row, std::ostream* out) { *out << row.name; }
 
 const IdleEnding kIdleEndings[] = {
     {"Cancel", [](HWND dialog) { ClickButton(dialog, IDCANCEL); }},
@@ -111,6 +113,8 @@ struct BusyInterrupt {
   const char* name;
   void (*ask)(HWND dialog);
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const BusyInterrupt& row, std::ostream* out) { *out << row.name; }
 
 const BusyInterrupt kBusyInterrupts[] = {
     {"Cancel", [](HWND dialog) { ClickButton(dialog, IDCANCEL); }},

@@ -64,6 +64,8 @@ struct FullDriveCase {
   Paths remaining;    // below the root after the removal (and whether it stays)
   bool rootStays;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FullDriveCase& row, std::ostream* out) { *out << row.name; }
 
 const FullDriveCase kFullDriveCases[] = {
     // disk1 and disk2 fit; disk3's one file is cut short. Every file written

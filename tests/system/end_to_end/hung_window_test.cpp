@@ -32,7 +32,7 @@ TEST(HungWindow, ARunningLauncherIsStillFoundBehindAHungWindow) {
   DialogSeen welcome;
   ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(first, &welcome));
   ForegroundThief thief;
-  ASSERT_EQ(GetForegroundWindow(), thief.Handle());
+  ASSERT_TRUE(ComesToTheFront(thief.Handle()));
   HungWindow hung;
   ASSERT_NE(hung.Handle(), nullptr);
   ASSERT_TRUE(AskedBefore(hung.Handle(), welcome.window)) << "the probe meets the hung one first";

@@ -11,6 +11,7 @@
 #include "launcher/temp_root/temp_root.h"
 #include "tests/support/distribution_listing.h"
 #include "tests/support/waiting.h"
+#include "tests/support/window_order.h"
 
 namespace end_to_end {
 
@@ -308,7 +309,7 @@ void ExpectSecondLauncherYields(const LauncherRun& first, HWND welcome, DWORD ti
   EXPECT_EQ(DialogsWithCaption(kWelcomeCaption), std::vector<HWND>{welcome})
       << "only the first launcher's dialog";
   EXPECT_EQ(DialogsWithCaption(kLauncherCaption), std::vector<HWND>{}) << "and no message";
-  EXPECT_EQ(GetForegroundWindow(), welcome) << "the first one came to the front";
+  EXPECT_TRUE(test_support::ComesToTheFront(welcome)) << "the first one came to the front";
   EXPECT_TRUE(first.Running());
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "tests/support/window_order.h"
 #include "tests/system/end_to_end/launcher_run.h"
 
 namespace end_to_end {
@@ -86,7 +87,7 @@ void RunRace(const RaceCase& race, int round) {
     EXPECT_EQ(exitCode, 0u) << "launcher " << i;
   }
   EXPECT_EQ(DialogsWithCaption(kLauncherCaption), std::vector<HWND>{}) << "no message shown";
-  EXPECT_EQ(GetForegroundWindow(), state.dialog) << "the one dialog is in front";
+  EXPECT_TRUE(ComesToTheFront(state.dialog)) << "the one dialog is in front";
 
   ChildProcess& winner = *launchers[state.winner];
   DWORD exitCode = 0xdeadbeef;

@@ -16,7 +16,7 @@ TEST(SecondLauncher, EndsSilentlyWhileTheFirstShowsItsDialogWhichComesToTheFront
   DialogSeen welcome;
   ASSERT_NO_FATAL_FAILURE(StartUntilTheWelcome(first, &welcome));
   ForegroundThief thief;
-  ASSERT_EQ(GetForegroundWindow(), thief.Handle());
+  ASSERT_TRUE(ComesToTheFront(thief.Handle()));
 
   ASSERT_NO_FATAL_FAILURE(ExpectSecondLauncherYields(first, welcome.window, 15000));
 

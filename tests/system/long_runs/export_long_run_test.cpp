@@ -9,6 +9,7 @@
 #include <shellapi.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_thread.h"
 #include "tests/support/text_association.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -50,6 +52,9 @@ constexpr int kCalls = 1000;
 constexpr int kBoxedCalls = 200;
 constexpr int kStartCalls = 100;
 constexpr int kFreshMigrationCalls = 50;
+// How long the started programs may take to log their starts (a loaded
+// machine has been seen to need seconds for the shell's last viewer).
+constexpr DWORD kStartsTimeout = 60000;
 
 void ExpectFlat(const ResourceWatch& watch, const char* what,
                 Allowance allowance = test_support::kLongRunAllowance) {
@@ -291,24 +296,32 @@ TEST_F(ExportLongRun, StartApplicationRunnerAndReadmeWithProgramsThatEndAtOnce) 
 
   // The started programs log their starts; the shell starts the viewer
   // without a wait (and a program may still be writing its line when its
-  // start returns), so the last ones are waited for.
+  // start returns), so the last ones are waited for before anything is
+  // counted.
   std::string starts;
-  auto waitForStarts = [&](int expected) {
-    for (int wait = 0; wait < 200; ++wait) {
-      test_support::ReadFileBytes(log, &starts);
-      if (StartsOf(starts, "Mirvo.exe") >= expected &&
-          StartsOf(starts, "MirvoRun.exe") >= expected &&
-          StartsOf(starts, "Viewer.exe") >= expected)
-        return;
-      Sleep(50);
-    }
+  int startsExpected = 0;
+  auto waitForStarts = [&](int more) {
+    startsExpected += more;
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] {
+          test_support::ReadFileBytes(log, &starts);
+          return StartsOf(starts, "Mirvo.exe") >= startsExpected &&
+                 StartsOf(starts, "MirvoRun.exe") >= startsExpected &&
+                 StartsOf(starts, "Viewer.exe") >= startsExpected;
+        },
+        kStartsTimeout, 50))
+        << "the started programs did not all log " << startsExpected << " starts";
   };
 
-  // What the platform itself keeps for the three starts, measured with the
-  // same calls made by the test and allowed for (on Windows nothing): Wine
-  // 8's WaitForInputIdle, which WinExec calls, keeps a handle to the started
-  // process's idle event, and its ShellExecute keeps some heap for a
-  // registered file type.
+  // What the platform itself keeps for the three starts, allowed for (on
+  // Windows nothing): Wine 8's WaitForInputIdle, which WinExec calls, keeps a
+  // handle to the started process's idle event, and its ShellExecute keeps
+  // some heap for a registered file type, an amount that varies from run to
+  // run. It is measured on the same calls as the export makes, as many and
+  // counted the same way, with the export's own work (the folder checked,
+  // the command lines made) left out: so the platform's share is what it is
+  // in the run below, not a sample scaled up with its noise, and a buffer the
+  // export leaks per call still shows in full.
   const std::string application = "\"" + folder.Join("Mirvo.exe") + "\"";
   const std::string runnerProgram = "\"" + folder.Join("MirvoRun.exe") + "\"";
   const std::string readme = folder.Join("Readme.txt");
@@ -317,29 +330,23 @@ TEST_F(ExportLongRun, StartApplicationRunnerAndReadmeWithProgramsThatEndAtOnce) 
     WinExec(runnerProgram.c_str(), SW_SHOWNORMAL);
     ShellExecuteA(nullptr, "open", readme.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
-  const int calibrationCalls = 10;
-  platformStarts();
-  waitForStarts(1);
-  const test_support::ResourceCounts beforeCalibration = test_support::CountResources();
-  for (int i = 0; i < calibrationCalls; ++i) platformStarts();
-  waitForStarts(1 + calibrationCalls);
+  const int warmUp = 5;
+  for (int i = 0; i < warmUp; ++i) platformStarts();
+  waitForStarts(warmUp);
+  const test_support::ResourceWatch calibration;
+  for (int i = 0; i < kStartCalls; ++i) platformStarts();
+  waitForStarts(kStartCalls);
   const test_support::ResourceCounts afterCalibration = test_support::CountResources();
-  // The platform's growth scaled from the calibration's calls to the run's,
-  // rounded up once for the whole run: rounding each call up would turn a
-  // growth of 1 in 10 calls into one handle per call, the very leak this
-  // run must catch.
-  auto overTheRun = [&](int64_t growth) {
-    return growth <= 0 ? 0 : (growth * kStartCalls + calibrationCalls - 1) / calibrationCalls;
-  };
-  const int64_t platformHandles = overTheRun(afterCalibration.handles - beforeCalibration.handles);
-  const int64_t platformHeap = overTheRun(static_cast<int64_t>(afterCalibration.heapBytes) -
-                                          static_cast<int64_t>(beforeCalibration.heapBytes));
+  const int platformHandles =
+      std::max(0, afterCalibration.handles - calibration.Baseline().handles);
+  const int64_t platformHeap =
+      std::max<int64_t>(0, static_cast<int64_t>(afterCalibration.heapBytes) -
+                               static_cast<int64_t>(calibration.Baseline().heapBytes));
   printf("long run start: the platform keeps %d handle(s) and %d heap bytes over %d calls\n",
-         static_cast<int>(platformHandles), static_cast<int>(platformHeap), kStartCalls);
+         platformHandles, static_cast<int>(platformHeap), kStartCalls);
   Allowance allowance = test_support::kLongRunAllowance;
-  allowance.handles += static_cast<int>(platformHandles);
+  allowance.handles += platformHandles;
   allowance.heapBytes += static_cast<uint64_t>(platformHeap);
-  const int platformCalls = 1 + calibrationCalls;
 
   std::string text = folder.Path();
   int failures = 0;
@@ -349,23 +356,21 @@ TEST_F(ExportLongRun, StartApplicationRunnerAndReadmeWithProgramsThatEndAtOnce) 
     copy.push_back('\0');
     if (start(nullptr, &options, copy.data()) != 3) ++failures;
   };
-  const int warmUp = 5;
   for (int i = 0; i < warmUp; ++i) call();
-  waitForStarts(platformCalls + warmUp);
+  waitForStarts(warmUp);
   ResourceWatch watch;
   DWORD began = GetTickCount();
   for (int i = 0; i < kStartCalls; ++i) call();
   DWORD took = GetTickCount() - began;
-  waitForStarts(platformCalls + warmUp + kStartCalls);
+  waitForStarts(kStartCalls);
   ExpectFlat(watch, "start with quick programs", allowance);
   printf("long run start: %d calls took %lu ms\n", kStartCalls, took);
   SetEnvironmentVariableA("MIRVO_LONG_RUN_STARTS", nullptr);
 
   EXPECT_EQ(failures, 0);
-  const int expected = platformCalls + warmUp + kStartCalls;
-  EXPECT_EQ(StartsOf(starts, "Mirvo.exe"), expected);
-  EXPECT_EQ(StartsOf(starts, "MirvoRun.exe"), expected);
-  EXPECT_EQ(StartsOf(starts, "Viewer.exe"), expected);
+  EXPECT_EQ(StartsOf(starts, "Mirvo.exe"), startsExpected);
+  EXPECT_EQ(StartsOf(starts, "MirvoRun.exe"), startsExpected);
+  EXPECT_EQ(StartsOf(starts, "Viewer.exe"), startsExpected);
 }
 
 }  // namespace

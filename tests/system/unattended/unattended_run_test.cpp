@@ -47,6 +47,8 @@ struct WholeCase {
   std::vector<std::string> engineArguments;  // as the engine reads them
   bool silentEngine;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const WholeCase& row, std::ostream* out) { *out << row.name; }
 
 class SilentSetup : public testing::TestWithParam<WholeCase> {};
 
@@ -148,6 +150,8 @@ struct StopCase {
   DWORD exitCode;
   std::vector<std::string> logAfterStart;  // empty: no log file at all
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const StopCase& row, std::ostream* out) { *out << row.name; }
 
 class StopBeforeAnything : public testing::TestWithParam<StopCase> {};
 
@@ -198,6 +202,8 @@ struct EmbeddedFileCase {
   end_to_end::BuildPlaces (*launcher)();
   const char* error;  // the message box's text, logged
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const EmbeddedFileCase& row, std::ostream* out) { *out << row.name; }
 
 class EmbeddedFileStop : public testing::TestWithParam<EmbeddedFileCase> {};
 
@@ -370,6 +376,8 @@ struct InterruptCase {
   UINT message;
   WPARAM wParam;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const InterruptCase& row, std::ostream* out) { *out << row.name; }
 
 class InterruptedRun : public testing::TestWithParam<InterruptCase> {};
 
@@ -415,6 +423,8 @@ struct InteractiveCase {
   const char* arguments;
   bool next;  // Next (a whole setup) or Cancel
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const InteractiveCase& row, std::ostream* out) { *out << row.name; }
 
 class InteractiveRun : public testing::TestWithParam<InteractiveCase> {};
 

@@ -58,6 +58,8 @@ struct WindowCase {
   int heightOverScreen;  // likewise
   int left, top;         // where the window must be afterwards
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const WindowCase& row, std::ostream* out) { *out << row.name; }
 
 // Positions written out for the tests' 1024 x 768 screen.
 const WindowCase kWindowCases[] = {

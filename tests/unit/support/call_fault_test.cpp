@@ -92,6 +92,8 @@ struct ChoiceCase {
   FileFault::Choice choice;
   std::vector<DWORD> errors;  // of each open, in order: 0 = it opened
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const ChoiceCase& row, std::ostream* out) { *out << row.name; }
 
 class CallFaultChoice : public TwoFiles, public testing::WithParamInterface<ChoiceCase> {};
 

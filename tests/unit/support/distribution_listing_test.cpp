@@ -18,6 +18,8 @@ struct ListingCase {
   std::string text;
   Files files;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const ListingCase& row, std::ostream* out) { *out << row.name; }
 
 class ListingReader : public testing::TestWithParam<ListingCase> {};
 

@@ -58,6 +58,8 @@ struct DamagedCase {
   const char* name;
   std::string (*make)(const std::string& whole);
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const DamagedCase& row, std::ostream* out) { *out << row.name; }
 
 class DamagedFile : public testing::TestWithParam<DamagedCase> {};
 

@@ -225,6 +225,8 @@ struct RegistryCase {
   int answer;
   int result;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const RegistryCase& row, std::ostream* out) { *out << row.name; }
 
 const std::string kAlbum = "D:\\Album";
 
@@ -591,6 +593,8 @@ struct LongCase {
   bool question;
   int answer;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LongCase& row, std::ostream* out) { *out << row.name; }
 
 const LongCase kLongCases[] = {
     {"a later 1.x asks", "1.5." + std::string(251, 'n'), 0x10005, true, IDYES},

@@ -254,6 +254,8 @@ struct UnattendedCase {
   bool started;
   std::vector<std::string> logged;  // after "extension: "
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const UnattendedCase& row, std::ostream* out) { *out << row.name; }
 
 class NobodyThereToWait : public ComctlCase, public testing::WithParamInterface<UnattendedCase> {
  protected:

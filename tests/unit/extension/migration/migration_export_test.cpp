@@ -156,6 +156,8 @@ struct Row {
   const char* name;
   std::string library;  // "" = no Zorvane.dll at all
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 const Row kMissingLibraryRows[] = {
     {"no Zorvane.dll", ""},

@@ -32,6 +32,8 @@ struct CommandCase {
   bool rewritten;
   std::string command;  // the text expected after, without terminator
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.name; }
 
 std::string Terminated(const std::string& text) { return text + std::string(1, '\0'); }
 
@@ -123,6 +125,8 @@ struct AppendCase {
   bool appended;
   std::string result;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const AppendCase& row, std::ostream* out) { *out << row.name; }
 
 const std::string k250(250, 'p');
 

@@ -128,6 +128,8 @@ struct CallerKeyRightsCase {
   LONG expectedNt;
   Copied copiedNt;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const CallerKeyRightsCase& row, std::ostream* out) { *out << row.name; }
 
 class RegistryCopyCallerKey : public RegistryCopy,
                               public ::testing::WithParamInterface<CallerKeyRightsCase> {};
@@ -172,6 +174,8 @@ struct NameLengthCase {
   size_t length;
   LONG expected;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const NameLengthCase& row, std::ostream* out) { *out << row.name; }
 
 class RegistryCopyValueName : public RegistryCopy,
                               public ::testing::WithParamInterface<NameLengthCase> {};

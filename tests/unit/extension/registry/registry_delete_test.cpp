@@ -67,6 +67,8 @@ struct BlockedCase {
   Blocking blocking;
   std::set<std::string> remaining;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const BlockedCase& row, std::ostream* out) { *out << row.name; }
 
 class RegistryDeleteBlocked : public RegistryDelete,
                               public ::testing::WithParamInterface<BlockedCase> {};

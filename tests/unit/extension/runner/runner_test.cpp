@@ -157,6 +157,8 @@ struct LongFolderCase {
   bool trailingBackslash;
   bool fits;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LongFolderCase& row, std::ostream* out) { *out << row.name; }
 
 const LongFolderCase kLongFolderCases[] = {
     {"258 characters without the backslash fit", 258, false, true},

@@ -121,6 +121,8 @@ struct AnswerOrder {
   int first;   // to the newest question box open
   int second;  // to the next one, and to any after it
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const AnswerOrder& row, std::ostream* out) { *out << row.name; }
 
 
 class NextReentry : public testing::TestWithParam<AnswerOrder> {

@@ -113,6 +113,8 @@ struct IdleEnding {
   const char* name;
   void (*end)(HWND dialog);
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const IdleEnding& row, std::ostream* out) { *out << row.name; }
 
 class IdleEndings : public WelcomeDialog, public testing::WithParamInterface<IdleEnding> {};
 

@@ -25,6 +25,11 @@ struct ErrorCase {
   const char* text;
   int code;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const ErrorCase& row, std::ostream* out) {
+  *out << "error " << static_cast<int>(row.error) << ", \""
+       << (row.text != nullptr ? row.text : "(no text)") << "\"";
+}
 
 class ErrorTable : public testing::TestWithParam<ErrorCase> {};
 

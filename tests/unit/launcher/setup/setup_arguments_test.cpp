@@ -16,6 +16,8 @@ struct FitCase {
   size_t length;
   bool fits;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FitCase& row, std::ostream* out) { *out << row.name; }
 
 class SetupArguments : public testing::TestWithParam<FitCase> {};
 

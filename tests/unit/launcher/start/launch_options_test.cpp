@@ -20,6 +20,8 @@ struct OptionsCase {
   std::string logPath;
   std::string setupArguments;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const OptionsCase& row, std::ostream* out) { *out << row.name; }
 
 class ParseOptions : public testing::TestWithParam<OptionsCase> {};
 
@@ -203,6 +205,8 @@ struct ProgramNameCase {
   const char* commandLine;
   const char* arguments;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const ProgramNameCase& row, std::ostream* out) { *out << row.name; }
 
 class ProgramName : public testing::TestWithParam<ProgramNameCase> {};
 

@@ -321,6 +321,8 @@ struct LinkCase {
   const char* name;
   const char* link;  // relative to the test folder
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LinkCase& row, std::ostream* out) { *out << row.name; }
 
 const LinkCase kLinkCases[] = {
     {"disk1 a link to a folder outside", "~mirvo.tmp\\disk1"},

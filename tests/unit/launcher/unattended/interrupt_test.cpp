@@ -13,6 +13,8 @@ struct PostedCase {
   UINT message;
   bool interrupts;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const PostedCase& row, std::ostream* out) { *out << row.name; }
 
 class PostedToTheThread : public testing::TestWithParam<PostedCase> {};
 

@@ -32,6 +32,8 @@ struct LineCase {
   std::string text;
   std::string line;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LineCase& row, std::ostream* out) { *out << row.name; }
 
 class LogLine : public testing::TestWithParam<LineCase> {};
 
