@@ -56,7 +56,9 @@ function(mirvo_add_wine_test name)
     else()
       add_test(NAME ${run} COMMAND wine ${exe} ${ARG_ARGS})
     endif()
-    set_tests_properties(${run} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77)
+    # The program hears its time-out too (tests/support/test_main.cpp).
+    set_tests_properties(${run} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77
+                         ENVIRONMENT MIRVO_TEST_TIMEOUT=${ARG_TIMEOUT})
     if(ARG_LOCKS)
       set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()

@@ -1,5 +1,7 @@
 #include "tests/support/process_tools.h"
 
+#include <tlhelp32.h>
+
 #include <vector>
 
 namespace test_support {
@@ -61,6 +63,87 @@ std::string GetEnv(const char* name) {
   DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
   if (n == 0 || n >= sizeof value) return {};
   return value;
+}
+
+namespace {
+
+// The full path of the process's image; empty when it cannot be read.
+std::string ImagePath(HANDLE process) {
+  char path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  if (!QueryFullProcessImageNameA(process, 0, path, &size) || size == 0 || size >= MAX_PATH)
+    return {};
+  return std::string(path, size);
+}
+
+// Every other process's id, from a snapshot (the ids only: each is opened
+// and checked afterwards).
+std::vector<DWORD> OtherProcessIds() {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ProcessID != GetCurrentProcessId() && entry.th32ProcessID != 0)
+      ids.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(),
+                        static_cast<int>(folder.size()), folder.c_str(),
+                        static_cast<int>(folder.size())) == CSTR_EQUAL;
+}
+
+// Acts on each process running from folder through the handle its image
+// was read by.
+template <typename Act>
+void ForEachProcessRunningFrom(const std::string& folder, DWORD access, Act act) {
+  for (DWORD id : OtherProcessIds()) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | access, FALSE, id);
+    if (process == nullptr) continue;
+    const std::string image = ImagePath(process);
+    if (IsBelow(image, folder)) act(process, image);
+    CloseHandle(process);
+  }
+}
+
+}  // namespace
+
+HANDLE OpenProcessRunning(DWORD processId, const char* program, DWORD access) {
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | access, FALSE, processId);
+  if (process == nullptr) return nullptr;
+  const std::string image = ImagePath(process);
+  const size_t slash = image.find_last_of('\\');
+  const std::string file = slash == std::string::npos ? image : image.substr(slash + 1);
+  if (lstrcmpiA(file.c_str(), program) != 0 || WaitForSingleObject(process, 0) != WAIT_TIMEOUT) {
+    CloseHandle(process);
+    return nullptr;
+  }
+  return process;
+}
+
+std::vector<std::string> ProcessesRunningFrom(const std::string& folder) {
+  std::vector<std::string> images;
+  ForEachProcessRunningFrom(folder, 0, [&](HANDLE, const std::string& image) {
+    images.push_back(image);
+  });
+  return images;
+}
+
+std::vector<std::string> EndProcessesRunningFrom(const std::string& folder, DWORD timeoutMs) {
+  std::vector<std::string> ended;
+  ForEachProcessRunningFrom(folder, PROCESS_TERMINATE | SYNCHRONIZE,
+                            [&](HANDLE process, const std::string& image) {
+                              if (!TerminateProcess(process, 1)) return;
+                              WaitForSingleObject(process, timeoutMs);
+                              ended.push_back(image);
+                            });
+  return ended;
 }
 
 }  // namespace test_support

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -47,5 +48,21 @@ class ChildProcess {
 };
 
 std::string GetEnv(const char* name);
+
+// Process ids are handed out again once a process has ended (Wine does so
+// after a few hundred ends, which a loaded machine reaches within seconds),
+// so an id read from a log may by now belong to another test program. The
+// process processId opened with `access`, only while its image is a file
+// named `program` (any letter case), and held by the handle it was checked
+// through; null when it has ended or is another program.
+HANDLE OpenProcessRunning(DWORD processId, const char* program, DWORD access);
+
+// The full paths of the images of the processes now running from folder or
+// a folder below it (a setup program left running by a case that failed).
+std::vector<std::string> ProcessesRunningFrom(const std::string& folder);
+// Ends them, each waited for up to timeoutMs, so that the next case finds
+// the folder free; returns what it ended.
+std::vector<std::string> EndProcessesRunningFrom(const std::string& folder,
+                                                 DWORD timeoutMs = 15000);
 
 }  // namespace test_support

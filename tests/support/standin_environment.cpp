@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/setup_environment.h"
+#include "tests/support/process_tools.h"
 
 namespace test_support {
 
@@ -83,13 +84,14 @@ bool StandinEnvironment::WaitForLogLine(const std::string& prefix, DWORD timeout
 }
 
 // The application's stand-ins log "<program>\tstart\t<pid>\t..."; what the
-// last export started must not outlive the test.
+// last export started must not outlive the test. A logged program that has
+// ended may have left its id to another test's program, which stays.
 void StandinEnvironment::StopStartedPrograms() {
   for (const std::string& line : LogLines()) {
     size_t tab = line.find("\tstart\t");
     if (tab == std::string::npos) continue;
     DWORD id = strtoul(line.c_str() + tab + 7, nullptr, 10);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    HANDLE process = OpenProcessRunning(id, line.substr(0, tab).c_str(), PROCESS_TERMINATE);
     if (process == nullptr) continue;
     TerminateProcess(process, 0);
     CloseHandle(process);

@@ -1,6 +1,7 @@
 #include "tests/system/end_to_end/launcher_run.h"
 
 #include <commctrl.h>
+#include <stdio.h>
 #include <gtest/gtest.h>
 
 #include <ctype.h>
@@ -71,6 +72,10 @@ LauncherRun::~LauncherRun() {
     launcher_.Wait(5000);
   }
   End();
+  // A setup program that never ended (a case that failed, a Wine process
+  // hung at its exit) would keep the root, and the next case would meet it.
+  for (const std::string& image : EndProcessesRunningFrom(tempRoot_))
+    printf("[ cleanup  ] %s still ran from the temporary root: ended\n", image.c_str());
   RemoveFolderTree(tempRoot_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 
 namespace runner_test {
@@ -56,9 +57,12 @@ bool StandinLog::WaitFor(const char* event, size_t count, DWORD timeoutMs) const
   return true;
 }
 
+// A logged program that has ended may have left its id to another test's
+// program, which stays.
 void StandinLog::EndStartedProcesses() const {
   for (const StandinEvent& e : Events("start")) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, e.processId);
+    HANDLE process = test_support::OpenProcessRunning(e.processId, e.program.c_str(),
+                                                      PROCESS_TERMINATE | SYNCHRONIZE);
     if (process == nullptr) continue;  // already gone
     if (e.program != "MirvoTextViewer.exe") TerminateProcess(process, 0);
     WaitForSingleObject(process, 15000);
