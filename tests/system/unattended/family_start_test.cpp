@@ -36,6 +36,8 @@ struct FamilyCase {
   const char* path;
   const char* version;  // what the prefix reports to it
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FamilyCase& row, std::ostream* out) { *out << row.name; }
 
 end_to_end::BuildPlaces PlacesOf(const FamilyCase& c) {
   return {BuildPath(c.path), BuildPath("standin-distribution")};

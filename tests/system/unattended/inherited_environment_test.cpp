@@ -50,6 +50,8 @@ struct InheritCase {
   const char* unattended;    // what the engine has ("(unset)": nothing)
   const char* log;           // what the engine has ({log}: the run's log file)
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const InheritCase& row, std::ostream* out) { *out << row.name; }
 
 class WhatTheSetupInherits : public testing::TestWithParam<InheritCase> {};
 
@@ -160,6 +162,8 @@ struct ByHandCase {
   const char* name;
   const char* unattended;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const ByHandCase& row, std::ostream* out) { *out << row.name; }
 
 class SetupFromALayoutByHand : public testing::TestWithParam<ByHandCase> {};
 

@@ -24,6 +24,8 @@ struct LayoutFolderCase {
   const char* name;
   bool existsEmpty;  // the folder is there, empty (else it is made)
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LayoutFolderCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutInto : public testing::TestWithParam<LayoutFolderCase> {};
 
@@ -77,6 +79,8 @@ struct BrokenLayoutCase {
   bool existsEmpty;
   const char* error;  // the error's text, logged
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const BrokenLayoutCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutFromABrokenPayload : public testing::TestWithParam<BrokenLayoutCase> {};
 

@@ -41,6 +41,8 @@ struct FullDriveLayoutCase {
   const char* name;
   bool existsEmpty;  // the folder is there, empty (else it would be made)
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FullDriveLayoutCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutOnTheFullDrive : public testing::TestWithParam<FullDriveLayoutCase> {};
 

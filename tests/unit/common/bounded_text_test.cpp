@@ -57,6 +57,8 @@ struct CopyCase {
   const char* written;
   bool fits;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const CopyCase& row, std::ostream* out) { *out << row.name; }
 
 class Copy : public testing::TestWithParam<CopyCase> {};
 
@@ -86,6 +88,8 @@ struct AppendCase {
   const char* written;
   bool fits;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const AppendCase& row, std::ostream* out) { *out << row.name; }
 
 class Append : public testing::TestWithParam<AppendCase> {};
 
@@ -126,6 +130,8 @@ struct FormatCase {
   const char* written;
   bool fits;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FormatCase& row, std::ostream* out) { *out << row.name; }
 
 class Format : public testing::TestWithParam<FormatCase> {};
 

@@ -420,6 +420,8 @@ struct StopReasonCase {
   int result;
   std::optional<std::string> written;  // nullopt: no file
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const StopReasonCase& row, std::ostream* out) { *out << row.name; }
 
 const StopReasonCase kStopReasonCases[] = {
     {"a running application writes running", {"1.4"}, true, 1, "running\r\n"},
@@ -500,6 +502,8 @@ struct SomebodyCase {
   const char* name;
   const char* unattended;  // MIRVO_UNATTENDED; null: not set
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const SomebodyCase& row, std::ostream* out) { *out << row.name; }
 
 class SomebodyThere : public NobodyThere, public testing::WithParamInterface<SomebodyCase> {};
 
