@@ -56,9 +56,12 @@ function(mirvo_add_wine_test name)
     else()
       add_test(NAME ${run} COMMAND wine ${exe} ${ARG_ARGS})
     endif()
-    # The program hears its time-out too (tests/support/test_main.cpp).
+    # The program hears its time-out too (tests/support/test_main.cpp); and
+    # once every program has run, wine_session_intact checks that the
+    # session's Wine server lived through them (tests/support/session_check.cpp).
     set_tests_properties(${run} PROPERTIES TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77
                          ENVIRONMENT MIRVO_TEST_TIMEOUT=${ARG_TIMEOUT})
+    set_property(TEST ${run} APPEND PROPERTY FIXTURES_REQUIRED wine_session)
     if(ARG_LOCKS)
       set_tests_properties(${run} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()
