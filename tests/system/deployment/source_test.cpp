@@ -116,6 +116,8 @@ struct DifferenceCase {
   std::string addedPath;  // what the change adds to the layout's tree ("" nothing)
   std::string logged;     // the source line that names it
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const DifferenceCase& row, std::ostream* out) { *out << row.name; }
 
 bool FlipOneByte(const std::string& layout) {
   std::string bytes;

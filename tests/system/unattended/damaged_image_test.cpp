@@ -180,6 +180,8 @@ struct DamageCase {
   const char* name;
   Region region;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const DamageCase& row, std::ostream* out) { *out << row.name; }
 
 const DamageCase kDamages[] = {
     {"Header", Region::kHeader},

@@ -18,6 +18,8 @@ struct LineCase {
   SetupStop stop;
   std::string version;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LineCase& row, std::ostream* out) { *out << row.name; }
 
 const std::string kLongVersion(200, '9');
 

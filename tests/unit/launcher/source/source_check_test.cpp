@@ -104,6 +104,8 @@ struct LayoutCase {
   bool (*change)(const std::string& layout);
   std::vector<Found> found;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
 
 const LayoutCase kLayoutCases[] = {
     {"one changed byte in setup.exe",
@@ -203,6 +205,8 @@ struct PieceCase {
   size_t size;
   DWORD piece;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const PieceCase& row, std::ostream* out) { *out << row.name; }
 
 const PieceCase kPieceCases[] = {
     {"an empty file", 0, 16},

@@ -103,6 +103,8 @@ struct SourceCase {
   std::string problemWord;
   std::string sourceFolder;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const SourceCase& row, std::ostream* out) { *out << row.name; }
 
 class SourceOption : public testing::TestWithParam<SourceCase> {};
 
