@@ -132,6 +132,8 @@ struct RaceCase {
   int launchers;
   bool existsEmpty;  // the folder is there, empty (else it is missing)
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const RaceCase& row, std::ostream* out) { *out << row.name; }
 
 class LayoutsAtOnce : public testing::TestWithParam<RaceCase> {};
 

@@ -45,6 +45,8 @@ struct LogInRootCase {
   std::function<std::string(const std::string& root)> log;
   bool fromTheRoot;  // the launcher starts with the root as its current folder
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const LogInRootCase& row, std::ostream* out) { *out << row.name; }
 
 class LogInTheRoot : public testing::TestWithParam<LogInRootCase> {};
 

@@ -151,6 +151,8 @@ struct PlantCase {
   bool folderLink;     // disk2 as a link to the victim folder (else disk1's last file)
   LauncherError error;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const PlantCase& row, std::ostream* out) { *out << row.name; }
 
 class PlantedLink : public LayoutOfTheStandinFiles,
                     public testing::WithParamInterface<PlantCase> {};
@@ -343,6 +345,8 @@ struct StopCase {
   bool existsEmpty;
   uint32_t files;  // the stop comes once this many files are written
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const StopCase& row, std::ostream* out) { *out << row.name; }
 
 class StoppedLayout : public LayoutOfTheStandinFiles,
                       public testing::WithParamInterface<StopCase> {};
@@ -383,6 +387,8 @@ struct KillCase {
   bool existsEmpty;
   unsigned files;  // the kill comes once this many files are written
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const KillCase& row, std::ostream* out) { *out << row.name; }
 
 class KilledLayout : public LayoutOfTheStandinFiles,
                      public testing::WithParamInterface<KillCase> {};

@@ -42,6 +42,8 @@ struct FolderFitCase {
   size_t length;
   bool fits;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const FolderFitCase& row, std::ostream* out) { *out << row.name; }
 
 const std::string kShare = "\\\\server\\share";               // 14 characters
 const std::string kShareWithABlank = "\\\\server\\my share";     // 17, quoted: 19

@@ -149,6 +149,8 @@ struct RootPathCase {
   const char* fullPath;
   bool inRoot;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const RootPathCase& row, std::ostream* out) { *out << row.name; }
 
 class LogPlace : public testing::TestWithParam<RootPathCase> {};
 

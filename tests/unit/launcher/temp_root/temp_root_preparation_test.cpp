@@ -440,6 +440,8 @@ struct RootRights {
   bool ownerRightsEntry;  // a fourth entry, OWNER RIGHTS reading and running
   bool ownedByAdministrators;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const RootRights& row, std::ostream* out) { *out << row.name; }
 
 constexpr ACCESS_MASK kFullAccess = FILE_ALL_ACCESS;
 constexpr ACCESS_MASK kReadAndRun = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;  // 0x1200a9
