@@ -76,6 +76,8 @@ struct ProcessesCase {
   DWORD exitCode;                 // the run's
   const char* exitLine;           // the log's last line
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const ProcessesCase& row, std::ostream* out) { *out << row.name; }
 
 class SetupProcesses : public testing::TestWithParam<ProcessesCase> {};
 

@@ -91,6 +91,8 @@ struct TreeCase {
                                   // process late, so a child may end after its parent)
   bool anyFailed;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const TreeCase& row, std::ostream* out) { *out << row.name; }
 
 void Replace(std::string& text, const std::string& what, const std::string& with) {
   const size_t at = text.find(what);

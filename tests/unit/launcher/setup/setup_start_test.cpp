@@ -117,6 +117,8 @@ struct StartCase {
   bool shellAsked;
   bool setupRan;
 };
+// A failing row says which it is (gtest would print its bytes).
+void PrintTo(const StartCase& row, std::ostream* out) { *out << row.name; }
 
 class SetupStart : public testing::TestWithParam<StartCase> {};
 
