@@ -16,11 +16,27 @@ scripts/check_reproducible.sh
 # rarely, to hang a process at exit. A program that needed it is named.
 jobs=$(nproc)
 log=build/ctest-output.txt
+run_suite() {
+  scripts/wine_session.sh build \
+    ctest --test-dir build --output-on-failure -j "$jobs" --repeat after-timeout:2 "$@" \
+    2>&1 | tee "$log"
+  return "${PIPESTATUS[0]}"
+}
 set +e
-scripts/wine_session.sh build \
-  ctest --test-dir build --output-on-failure -j "$jobs" --repeat after-timeout:2 "$@" \
-  2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
+run_suite "$@"
+status=$?
+# Wine 8's server has been seen to crash (SIGSEGV) when many programs start
+# at once; every program connected then is cut off, and some of them exit 0
+# without having run. wine_session_intact fails such a run. Its results say
+# nothing about the product, so the whole suite runs once more in a new
+# session, and that run decides. A real failure fails again.
+if [ "$status" -ne 0 ] && grep -Eq "wine_session_intact \.*\*\*\*Failed" "$log"; then
+  cp "$log" build/ctest-output-server-crash.txt
+  echo "The Wine server went down during the run (build/ctest-output-server-crash.txt);"
+  echo "running every test program again in a new session."
+  run_suite "$@"
+  status=$?
+fi
 set -e
 if grep -q "\*\*\*Timeout" "$log"; then
   echo "Retried after a time-out (Wine hanging a process at exit):"
