@@ -4,6 +4,7 @@
 
 #include "common/bounded_text.h"
 #include "extension/setup_extension.h"
+#include "extension/unattended_setup.h"
 
 namespace {
 
@@ -21,6 +22,30 @@ void OpenReadme(const char* folder) {
   char path[kProgramCommandLineSize];
   if (!BoundedFormat(path, sizeof path, "%s%s", folder, kReadmeFile)) return;
   ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// With nobody there the programs would run in the deployment's account (the
+// system account, under a deployment tool), where nobody uses them: nothing
+// starts, and the log names what a person would have got. The runner's
+// autostart value, written by the migration, starts it at the next logon.
+void LogProgramNotStarted(const char* folder, const char* file, const char* why) {
+  char commandLine[kProgramCommandLineSize];
+  char line[kProgramCommandLineSize + 64];
+  if (BuildProgramCommandLine(folder, file, commandLine) &&
+      BoundedFormat(line, sizeof line, "not started (unattended): %s%s", commandLine, why))
+    LogDecision(line);
+}
+
+void LogReadmeNotOpened(const char* folder) {
+  char line[kProgramCommandLineSize + 64];
+  if (BoundedFormat(line, sizeof line, "not opened (unattended): %s%s", folder, kReadmeFile))
+    LogDecision(line);
+}
+
+void LogFinalStartLeftOut(const char* folder, int options) {
+  if (options & kStartApplication) LogProgramNotStarted(folder, kApplicationFile, "");
+  LogProgramNotStarted(folder, kRunnerFile, "; it starts at the next logon");
+  if (options & kOpenReadme) LogReadmeNotOpened(folder);
 }
 
 }  // namespace
@@ -50,6 +75,10 @@ int __stdcall StartVelandriscaAndRunner(HWND, int* value, char* text) {
   // 3. A folder that does not fit the path buffer names no installation.
   char folder[kFolderBufferSize];
   if (!CopyInstallFolder(text, folder)) return kArgumentError;
+  if (NobodyThere()) {
+    LogFinalStartLeftOut(folder, options);
+    return options;
+  }
   // 4. The application, when the user asked for it.
   if (options & kStartApplication) StartProgram(folder, kApplicationFile);
   // 5. The runner, always.

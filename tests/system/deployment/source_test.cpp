@@ -105,7 +105,6 @@ TEST_F(SourceRun, InstallsOverAnInstallationOf11WithoutAWindowAndLeavesTheLayout
                         "has no temporary root)",
                         "setup: SETUP.EXE (pid N) ended with exit code 0",
                         "setup: _INST32I.EX_ (pid N) ended with exit code 0",
-                        "setup: MirvoRun.exe (pid N) runs on: started by the setup, not part of it",
                         "cleanup: the setup's processes ended; the layout is left as it is",
                         "exit: 0 done"}));
 }

@@ -94,9 +94,11 @@ std::vector<std::string> UnattendedLaunch::WholeRunLog(const std::string& setupC
       "setup: its processes are followed in the job Global\\MirvoDst.TempRoot." +
           root.substr(0, 1) + ".Job",
       "setup: SETUP.EXE (pid N) ended with exit code 0",
+      // With nobody there the last export starts nothing: the runner starts
+      // at the next logon, from the autostart value the migration wrote.
+      "extension: not started (unattended): \"" + InstallFolder() +
+          "\\MirvoRun.exe\"; it starts at the next logon",
       "setup: _INST32I.EX_ (pid N) ended with exit code 0",
-      // The runner the last export starts, from the installation folder.
-      "setup: MirvoRun.exe (pid N) runs on: started by the setup, not part of it",
       "cleanup: the setup's processes ended; " + root + " removed",
       "exit: 0 done",
   };

@@ -130,6 +130,45 @@ TEST_F(RunnerControl, StartsWhatTheOptionsAskForInOrder) {
   }
 }
 
+// With nobody there (MIRVO_UNATTENDED=1) the programs would run in the
+// deployment's account: nothing is started, the log names each program that
+// a person would have got, and the options come back as usual. The same
+// call with a person there then starts all three, and only those.
+TEST_F(RunnerControl, WithNobodyThereNothingStartsAndTheLogNamesWhatWouldHave) {
+  TextAssociation viewer(kViewerProgId, StandinPath(kViewer));
+  const std::string launcherLog = temp_.Join("launcher.log");
+  StandinLog log(temp_.Join("unattended.log"));
+  SetEnvironmentVariableA("MIRVO_UNATTENDED", "1");
+  SetEnvironmentVariableA("MIRVO_LOG", launcherLog.c_str());
+  int options = 3;
+  const int result = Start(&options, folder_.c_str());
+  SetEnvironmentVariableA("MIRVO_UNATTENDED", nullptr);
+  SetEnvironmentVariableA("MIRVO_LOG", nullptr);
+  EXPECT_EQ(result, 3);
+
+  std::string text;
+  ASSERT_TRUE(test_support::ReadFileBytes(launcherLog, &text));
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < text.size(); at = end + 2) {
+    end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    lines.push_back(text.substr(at + 20, end - at - 20));  // after the time stamp
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "extension: not started (unattended): \"" + folder_ + "\\Mirvo.exe\"",
+                       "extension: not started (unattended): \"" + folder_ +
+                           "\\MirvoRun.exe\"; it starts at the next logon",
+                       "extension: not opened (unattended): " + folder_ + "\\Readme.txt"}));
+
+  options = 3;
+  EXPECT_EQ(Start(&options, folder_.c_str()), 3);
+  EXPECT_TRUE(log.WaitFor("open", 1));
+  EXPECT_TRUE(log.WaitFor("start", 3));
+  ExpectStarts(StartsIn(log), {{kApplication, "\"" + folder_ + "\\Mirvo.exe\""},
+                               {kRunner, "\"" + folder_ + "\\MirvoRun.exe\""},
+                               {kViewer, folder_ + "\\Readme.txt"}});
+}
+
 TEST_F(RunnerControl, MissingOptionsOrFolderStartNothing) {
   int options = 3;
   EXPECT_EQ(start_(nullptr, nullptr, Copy(folder_)), -1) << "no options";
