@@ -6,8 +6,11 @@
 // unknown resource type is never looked at).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/case_name.h"
 #include "tests/support/process_tools.h"
+#include "tests/support/waiting.h"
 #include "tests/system/unattended/unattended_launch.h"
 
 namespace unattended {
@@ -53,7 +56,25 @@ class LauncherFamily : public testing::TestWithParam<FamilyCase> {
 
 TEST_P(LauncherFamily, RunsAWholeSilentSetup) {
   UnattendedLaunch run(PlacesOf(GetParam()));
+  // Where no job can be had (the 9x family) the launcher knows the engine
+  // only by its window, looked for every 100 ms: a silent engine that starts
+  // nothing at its end may be gone within one look (and the run then ends
+  // with 9, as the README says). The engine finishes its script and then
+  // waits until the launcher has seen it, so the whole run is what is tested.
+  const bool byWindow = std::string(GetParam().version) == "win98";
+  if (byWindow) run.HoldEngine();
   ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
+  if (byWindow) {
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (const std::string& line : run.LauncherLog())
+            if (line.rfind("engine: window found", 0) == 0) return true;
+          return false;
+        },
+        kSetupTimeout))
+        << "the launcher saw no engine window:\n" << FileText(run.LogFile());
+    run.ReleaseEngine();
+  }
   DWORD exitCode = 0xdeadbeef;
   ASSERT_TRUE(run.WaitForEnd(kSetupTimeout, &exitCode));
   EXPECT_EQ(exitCode, kDone) << FileText(run.LogFile());
