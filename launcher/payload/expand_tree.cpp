@@ -20,8 +20,12 @@ class FolderHold {
       : handle_(CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                             nullptr)),
-        // Read after the open, so the name can no longer change: Wine opens
-        // a host link's target even so, and only the name shows the link.
+        // Read after the open, so the name can no longer change: it is what
+        // the handle holds (a link opened as itself, on Windows), and under
+        // Wine, which opens a host link's target even so, only the name
+        // shows the link. (GetFileInformationByHandle would tell the same
+        // from the handle, but Wine answers it with a query of the volume
+        // that cost more than the whole expansion's writes.)
         nameAttributes_(GetFileAttributesA(path)) {}
   ~FolderHold() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
@@ -32,11 +36,7 @@ class FolderHold {
   // False when what the name leads to now is a link, or no folder; true
   // where the platform cannot open a folder at all (the 9x family).
   bool Holds() const {
-    if (!IsPlainFolder(nameAttributes_)) return false;
-    if (handle_ == INVALID_HANDLE_VALUE) return !IsNtFamily();
-    BY_HANDLE_FILE_INFORMATION information;
-    return GetFileInformationByHandle(handle_, &information) &&
-           IsPlainFolder(information.dwFileAttributes);
+    return IsPlainFolder(nameAttributes_) && (handle_ != INVALID_HANDLE_VALUE || !IsNtFamily());
   }
 
  private:
