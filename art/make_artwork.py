@@ -93,21 +93,47 @@ def welcome(u, v):
     return (int(30 + 60 * t), int(60 + 100 * t), int(140 + 100 * t))
 
 
+# Every colour of the picture is one VGA colour or a checkerboard of two, the
+# dither whose rows run-length encoding stores as a few runs each.
+SHADES = [(a, b) for a in range(16) for b in range(a, 16)]
+
+
+def shade(rgb):
+    """The colour or checkerboard pair nearest to rgb."""
+    def mean(pair):
+        return tuple((x + y) / 2 for x, y in zip(VGA[pair[0]], VGA[pair[1]]))
+    return min(SHADES, key=lambda p: sum((a - b) ** 2 for a, b in zip(mean(p), rgb)))
+
+
+def rle4_row(idx):
+    """One row in BI_RLE4 encoded mode: each run repeats the two nibbles of
+    its second byte, so a checkerboard band costs two bytes per 255 pixels."""
+    out, i = bytearray(), 0
+    while i < len(idx):
+        n = 1
+        while i + n < len(idx) and n < 255 and idx[i + n] == idx[i + n % 2]:
+            n += 1
+        second = idx[i + 1] if n > 1 else idx[i]
+        out += bytes((n, idx[i] << 4 | second))
+        i += n
+    return bytes(out)
+
+
 def write_bitmap(path, width=128, height=256):
-    # Ordered dithering gives the 16-colour gradient some depth.
-    bayer = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+    # Stored BI_RLE4 (bottom-up, as compressed bitmaps must be): the launcher's
+    # image carries it in every copy, and the checkerboard dither keeps the
+    # gradient's depth at a small part of the 16 KB of the uncompressed form.
     rows = []
     for y in range(height - 1, -1, -1):
         idx = []
         for x in range(width):
-            r, g, b = welcome((x + 0.5) / width, (y + 0.5) / height)
-            d = (bayer[y % 4][x % 4] - 7.5) * 6
-            idx.append(nearest(VGA, (min(255, max(0, r + d)), min(255, max(0, g + d)),
-                                     min(255, max(0, b + d)))))
-        rows.append(pack_row(idx, 4))
-    pixels = b''.join(rows)
+            a, b = shade(welcome((x + 0.5) / width, (y + 0.5) / height))
+            idx.append(a if (x + y) % 2 == 0 else b)
+        rows.append(rle4_row(idx))
+    end_of_line, end_of_bitmap = b'\x00\x00', b'\x00\x01'
+    pixels = end_of_line.join(rows) + end_of_bitmap
     palette = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in VGA)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 4, 0, len(pixels), 2835, 2835, 16, 0)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 4, 2, len(pixels), 2835, 2835, 16, 0)
     offset = 14 + len(info) + len(palette)
     head = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
     open(path, 'wb').write(head + info + palette + pixels)
