@@ -9,10 +9,10 @@
 #include "launcher/payload/remove_tree.h"
 #include "launcher/setup/setup_launch.h"
 #include "launcher/setup/setup_result.h"
-#include "launcher/source/source_check.h"
+#include "launcher/setup/setup_stop.h"
+#include "launcher/source/source_report.h"
 #include "launcher/temp_root/clearing.h"
 #include "launcher/temp_root/drive_choice.h"
-#include "launcher/temp_root/preparation.h"
 #include "launcher/temp_root/preparation.h"
 #include "launcher/temp_root/temp_root.h"
 
@@ -149,69 +149,13 @@ void SetupFolder(const RunState& state, char (&folder)[MAX_PATH]) {
   BoundedCopy(folder, tempRoot);
 }
 
-// /SOURCE: the layout checked against the manifest instead of the drive and
-// the expansion; every problem logged, and nothing started after one.
-void LogSourceProblem(void* context, SourceProblem problem, const char* path) {
-  const RunState& state = *static_cast<const RunState*>(context);
-  static const char* const kWhat[] = {"missing", "not in the distribution", "changed",
-                                      "cannot be read", "not checked"};
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "%s: %s", kWhat[static_cast<int>(problem)],
-                path[0] != '\0' ? path : state.sourceFolder);
-  state.log.Write("source", text);
-}
-
-int CheckSource(const RunState& state, RunMode& mode) {
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "checking the layout %s against the distribution",
-                state.sourceFolder);
-  state.log.Write("source", text);
-  // The report only reads the state (its log).
-  const size_t problems = CheckSourceLayout(state.root.top, state.sourceFolder, LogSourceProblem,
-                                            const_cast<RunState*>(&state));
-  if (problems != 0) return Report(state, mode, nullptr, LauncherError::kSourceMismatch);
-  state.log.Write("source", "every file is there as it was laid out, and nothing else");
-  return kExitDone;
-}
-
-// With nobody there the setup names, in a file of its own, why it stopped:
-// one in the temporary root, or for a layout one in the account's
-// temporary folder (a layout may lie on a share that many machines read at
-// once, and is never written into).
-void PrepareSetupResult(const RunState& state, SetupResultFile* file) {
-  if (!state.nobodyThere) return;
-  bool made = false;
+// The setup from /SOURCE's layout, or from the temporary root, run to its end.
+SetupRunResult RunSetup(RunState& state, SetupEnd* end) {
   if (state.sourceFolder != nullptr) {
-    made = file->CreateInTempFolder();
-  } else {
-    char path[MAX_PATH];
-    char tempRoot[kTempRootLength + 1];
-    FormatTempRoot(state.root.tempDrive, tempRoot);
-    made = BoundedFormat(path, sizeof path, "%s\\%s", tempRoot, kResultFileName) &&
-           file->CreateAt(path);
+    return RunSetupFromFolder(state.sourceFolder, state.setupArguments, LogSetupStep, &state,
+                              end);
   }
-  if (!made) state.log.Write("setup", "no file for the setup to say why it stops");
-}
-
-// Why the setup stopped, where it said so: the code a deployment tool acts
-// on (try again later, or nothing to do) in place of the engine's.
-int StopOutcome(const RunState& state, const SetupResultFile& file, int code) {
-  const SetupStopReason reason = file.Read();
-  char text[kLogLineSize];
-  switch (reason.stop) {
-    case SetupStop::kNone:
-      return code;
-    case SetupStop::kApplicationRunning:
-      state.log.Write("setup", "the setup stopped: Velandrisca is running");
-      return kExitApplicationRunning;
-    case SetupStop::kNewerVersion:
-      BoundedFormat(text, sizeof text,
-                    "the setup stopped: Velandrisca %s, a newer version, is installed",
-                    reason.version);
-      state.log.Write("setup", text);
-      return kExitNewerVersionInstalled;
-  }
-  return code;
+  return RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state, end);
 }
 
 // What the setup step reported, logged, and the code it ends the run with.
@@ -305,6 +249,25 @@ void RemoveUnusedFiles(const RunState& state) {
   state.log.Write("engine", text);
 }
 
+// What the setup's end leaves to do with its files: a layout's are left as
+// they are, with a line once the setup ran to its end; the temporary root's
+// go once nothing runs from them, or, where no engine window came, if the
+// clearing finds nothing of them in use.
+void CleanUpAfterSetup(const RunState& state, SetupRunResult setup) {
+  if (state.sourceFolder != nullptr) {
+    if (SetupRanToItsEnd(setup)) {
+      char text[kLogLineSize];
+      BoundedFormat(text, sizeof text, "%s; the layout is left as it is",
+                    WhatFreedTheFiles(setup));
+      state.log.Write("cleanup", text);
+    }
+  } else if (FilesAreFree(setup)) {
+    RemoveFiles(state, WhatFreedTheFiles(setup));
+  } else if (setup == SetupRunResult::kEngineNotFound) {
+    RemoveUnusedFiles(state);
+  }
+}
+
 }  // namespace
 
 int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
@@ -322,8 +285,12 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
   }
   // A layout: the folder given, no temporary root and no drive choice.
   if (state.layoutFolder != nullptr) return PrepareLayout(state, mode);
-  // A layout to install from: checked, and nothing written.
-  if (state.sourceFolder != nullptr) return CheckSource(state, mode);
+  // A layout to install from: checked against the manifest instead of the
+  // drive and the expansion, and nothing written.
+  if (state.sourceFolder != nullptr) {
+    const LauncherError mismatch = CheckSource(state.root.top, state.sourceFolder, state.log);
+    return mismatch == LauncherError::kNone ? kExitDone : Report(state, mode, nullptr, mismatch);
+  }
   // The drive, or C: if the user wants to try it anyway.
   const int drive = ChooseDrive(state, mode, owner);
   if (drive == -1) return kExitNoDriveWithRoom;
@@ -386,32 +353,20 @@ int RunLauncher(RunState& state, RunMode& mode) {
     RemoveFiles(state, nullptr);
     return Finish(state, kExitInterrupted);
   }
+  // With nobody there the setup names, in a file of its own, why it stopped.
+  SetupResultFile result;
+  if (state.nobodyThere) {
+    PrepareSetupResult(state.sourceFolder != nullptr, state.root.tempDrive, state.log, &result);
+  }
   // The setup, and the wait until it has ended: its processes, or its
   // engine's window and process where no job follows it.
-  SetupResultFile result;
-  PrepareSetupResult(state, &result);
   SetupEnd end;
-  const SetupRunResult setup =
-      state.sourceFolder != nullptr
-          ? RunSetupFromFolder(state.sourceFolder, state.setupArguments, LogSetupStep, &state,
-                               &end)
-          : RunSetupWithArguments(state.root, state.setupArguments, LogSetupStep, &state, &end);
+  const SetupRunResult setup = RunSetup(state, &end);
   code = SetupOutcome(state, mode, setup, end);
   // Why the setup stopped, once its processes have ended.
-  if (SetupRanToItsEnd(setup)) code = StopOutcome(state, result, code);
+  if (SetupRanToItsEnd(setup)) code = StopOutcome(result, code, state.log);
   result.Remove();
   // The cleanup, once nothing runs from the files; a layout stays as it is.
-  if (state.sourceFolder != nullptr) {
-    if (SetupRanToItsEnd(setup)) {
-      char text[kLogLineSize];
-      BoundedFormat(text, sizeof text, "%s; the layout is left as it is",
-                    WhatFreedTheFiles(setup));
-      state.log.Write("cleanup", text);
-    }
-  } else if (FilesAreFree(setup)) {
-    RemoveFiles(state, WhatFreedTheFiles(setup));
-  } else if (setup == SetupRunResult::kEngineNotFound) {
-    RemoveUnusedFiles(state);
-  }
+  CleanUpAfterSetup(state, setup);
   return Finish(state, code);
 }
