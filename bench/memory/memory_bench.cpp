@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/support/bench_measure.h"
+#include "tests/support/window_search.h"
 #include "tests/system/end_to_end/launcher_run.h"
 
 namespace {
@@ -96,26 +97,9 @@ class ProcessHandle {
   HANDLE handle_;
 };
 
-struct BoxSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK LookAtWindow(HWND window, LPARAM context) {
-  BoxSearch* search = reinterpret_cast<BoxSearch*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-  if (GetDlgItem(window, 65535) == nullptr) return TRUE;  // a box's text
-  search->found = window;
-  return FALSE;
-}
-
-// A visible message box of that process, or null (looked at, never sent to).
-HWND LauncherBox(DWORD processId) {
-  BoxSearch search{processId, nullptr};
-  EnumWindows(LookAtWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+// A visible message box (a window with a box's text control).
+bool IsBox(HWND window) {
+  return IsWindowVisible(window) && GetDlgItem(window, 65535) != nullptr;
 }
 
 // The generated distributions carry random bytes as disk1\setup.exe, so a
@@ -142,7 +126,9 @@ bool OneRun(int megabytes, Sample* s) {
     s->peak = std::max(s->peak, StatusKb(pid, "RssAnon"));
     s->residentPeak = std::max(s->residentPeak, StatusKb(pid, "VmHWM"));
     ++s->samples;
-    if (HWND box = LauncherBox(run.ProcessId())) test_support::ClickButton(box, IDOK);
+    if (HWND box = test_support::TopLevelWindowOf(run.ProcessId(), IsBox)) {
+      test_support::ClickButton(box, IDOK);
+    }
   }
   return true;
 }

@@ -16,6 +16,7 @@
 #include "launcher/start/single_instance.h"
 #include "tests/support/launcher_texts.h"
 #include "tests/support/process_tools.h"
+#include "tests/support/window_search.h"
 
 namespace {
 
@@ -23,21 +24,12 @@ constexpr int kRounds = 15;
 constexpr int kOtherWindows = 200;
 constexpr DWORD kShowTimeoutMs = 20000;
 
-struct FoundDialog {
-  DWORD processId;
-  HWND window;
-};
-
-BOOL CALLBACK FindShownDialog(HWND window, LPARAM context) {
-  auto* found = reinterpret_cast<FoundDialog*>(context);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != found->processId || !IsWindowVisible(window)) return TRUE;
+// The welcome dialog, shown.
+bool IsShownDialog(HWND window) {
+  if (!IsWindowVisible(window)) return false;
   char text[64] = {};
   GetWindowTextA(window, text, sizeof text);
-  if (lstrcmpA(text, test_support::kWelcomeCaption) != 0) return TRUE;
-  found->window = window;
-  return FALSE;
+  return lstrcmpA(text, test_support::kWelcomeCaption) == 0;
 }
 
 // Starts the program, waits until its dialog is shown, then cancels it.
@@ -47,16 +39,16 @@ double TimeToDialog(const std::string& program) {
   test_support::ChildProcess child;
   const double started = bench::Now();
   if (!child.Start("\"" + program + "\"")) return 1e9;
-  FoundDialog found = {child.Id(), nullptr};
+  HWND dialog = nullptr;
   const DWORD deadline = GetTickCount() + kShowTimeoutMs;
-  while (found.window == nullptr && static_cast<LONG>(deadline - GetTickCount()) > 0) {
-    EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&found));
-    if (found.window == nullptr) Sleep(1);
+  while (dialog == nullptr && static_cast<LONG>(deadline - GetTickCount()) > 0) {
+    dialog = test_support::TopLevelWindowOf(child.Id(), IsShownDialog);
+    if (dialog == nullptr) Sleep(1);
   }
   const double shown = bench::Now();
-  if (found.window != nullptr) PostMessageA(found.window, WM_COMMAND, IDCANCEL, 0);
+  if (dialog != nullptr) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   child.Wait(10000);
-  return found.window != nullptr ? shown - started : 1e9;
+  return dialog != nullptr ? shown - started : 1e9;
 }
 
 // Top-level windows of a thread of this program that answers every message

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/handle_count.h"
+#include "tests/support/window_search.h"
 
 namespace test_support {
 namespace {
@@ -26,9 +27,7 @@ struct WindowTally {
 
 BOOL CALLBACK TallyChild(HWND window, LPARAM param) {
   auto* tally = reinterpret_cast<WindowTally*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == tally->processId) ++tally->windows;
+  if (ProcessOfWindow(window) == tally->processId) ++tally->windows;
   return TRUE;
 }
 

@@ -36,6 +36,21 @@ StandinEnvironment::StandinEnvironment()
 
 StandinEnvironment::~StandinEnvironment() { End(); }
 
+bool StandinEnvironment::PlantInstallation11() const {
+  return (CreateDirectoryA(installFolder_.c_str(), nullptr) ||
+          GetLastError() == ERROR_ALREADY_EXISTS) &&
+         RegSetString(HKEY_LOCAL_MACHINE, "Software\\Zorvane Software\\Velandrisca\\1.1",
+                      "Version", "1.1") &&
+         RegSetString(HKEY_LOCAL_MACHINE,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
+                      "Path", installFolder_);
+}
+
+bool StandinEnvironment::PlantUserSettings11() const {
+  return RegSetString(HKEY_CURRENT_USER, "Software\\Zorvane Software\\Velandrisca 1.1\\General",
+                      "Language", "de");
+}
+
 void StandinEnvironment::SetVariable(const char* name, const char* value) {
   SetEnvironmentVariableA(name, value);
 }

@@ -31,6 +31,14 @@ class StandinEnvironment {
   std::string WorkFile(const std::string& name) const { return work_.Join(name); }
   const std::string& InstallFolder() const { return installFolder_; }
 
+  // Velandrisca 1.1 as it is left on a machine, in the places this
+  // environment wipes: its version key, and the installation folder (made
+  // when missing) in the application's path entry. True when all is there.
+  bool PlantInstallation11() const;
+  // The user's 1.1 settings under 1.1's own key (General\Language "de"),
+  // which a migration moves.
+  bool PlantUserSettings11() const;
+
   std::vector<std::string> LogLines() const;
   // Log lines that start with the prefix, in order.
   std::vector<std::string> LogLinesStartingWith(const std::string& prefix) const;

@@ -135,4 +135,15 @@ std::set<std::string> TreeBelow(const std::string& folder) {
   return out;
 }
 
+std::vector<std::string> StagingBeside(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + ".~mirvo*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
 }  // namespace test_support

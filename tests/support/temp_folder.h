@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -36,5 +37,9 @@ bool ReadFileBytes(const std::string& path, std::string* bytes);
 // Every file and folder below folder, relative to it ("disk1", "disk1\os.dat").
 // A link is listed, never walked: what it points to is not the tree's.
 std::set<std::string> TreeBelow(const std::string& folder);
+
+// The names beside a folder that start with its own name and ".~mirvo": the
+// folder a layout is written into before it is put in place whole.
+std::vector<std::string> StagingBeside(const std::string& folder);
 
 }  // namespace test_support

@@ -40,12 +40,7 @@ class SourceRun : public testing::Test {
     EXPECT_TRUE(run_.StartWith(arguments));
     DWORD exitCode = 0xdeadbeef;
     bool rootSeen = false;
-    bool ended = false;
-    for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
-      rootSeen = rootSeen || FolderExists(run_.TempRoot());
-      ended = run_.WaitForEnd(1, &exitCode);
-    }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(run_.WaitForEndWatchingTheRoot(kRunTimeout, &exitCode, &rootSeen));
     EXPECT_FALSE(rootSeen || FolderExists(run_.TempRoot())) << "no temporary root, ever";
     EXPECT_EQ(run_.ShownWindows(), Lines({})) << "no dialog, no box";
     return exitCode;
@@ -65,15 +60,8 @@ class SourceRun : public testing::Test {
 
 TEST_F(SourceRun, InstallsOverAnInstallationOf11WithoutAWindowAndLeavesTheLayoutAsItWas) {
   const std::string folder = run_.InstallFolder();
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, "Software\\Zorvane Software\\Velandrisca\\1.1",
-                           "Version", "1.1"));
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
-                           "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
-                           "Path", folder));
-  ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER,
-                           "Software\\Zorvane Software\\Velandrisca 1.1\\General", "Language",
-                           "de"));
+  ASSERT_TRUE(run_.PlantInstallation11());
+  ASSERT_TRUE(run_.PlantUserSettings11());
   // /S beside /SOURCE changes nothing.
   EXPECT_EQ(RunToEnd("/S " + SourceSwitch() + " /LOG={log} -- -s"), kDone)
       << FileText(run_.LogFile());

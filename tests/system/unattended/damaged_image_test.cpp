@@ -201,12 +201,8 @@ TEST_P(DamagedImage, AnUnattendedRunRefusesItWithCodeFiveBeforeAnyFileExists) {
   UnattendedLaunch run({copy, end_to_end::DeliveredLauncher().distribution});
   ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
   DWORD exitCode = 0xdeadbeef;
-  bool rootSeen = false, ended = false;
-  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
-    rootSeen = rootSeen || FolderExists(run.TempRoot());
-    ended = run.WaitForEnd(1, &exitCode);
-  }
-  ASSERT_TRUE(ended);
+  bool rootSeen = false;
+  ASSERT_TRUE(run.WaitForEndWatchingTheRoot(kRunTimeout, &exitCode, &rootSeen));
   EXPECT_EQ(exitCode, kDamagedPayload);
   EXPECT_FALSE(rootSeen || FolderExists(run.TempRoot())) << "not even the root was made";
   EXPECT_EQ(run.ShownWindows(), Lines({}));

@@ -7,6 +7,7 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/process_environment.h"
+#include "tests/support/window_search.h"
 #include "tests/system/unattended/unattended_launch.h"
 
 namespace unattended {
@@ -17,12 +18,6 @@ using namespace test_support;
 constexpr DWORD kSetupTimeout = 60000;
 constexpr char kExtensionCaption[] = "Velandrisca Setup";
 constexpr char kUnset[] = "(unset)";
-
-DWORD WindowProcess(HWND window) {
-  DWORD id = 0;
-  GetWindowThreadProcessId(window, &id);
-  return id;
-}
 
 std::string VariableOf(DWORD processId, const char* name) {
   std::string value;
@@ -81,7 +76,7 @@ TEST_P(WhatTheSetupInherits, IsTheModeAndTheLogsFullPath) {
 
   HWND engine = run.WaitForEngineWindow(kSetupTimeout);
   ASSERT_NE(engine, nullptr) << FileText(run.LogFile());
-  const DWORD engineProcess = WindowProcess(engine);
+  const DWORD engineProcess = ProcessOfWindow(engine);
   EXPECT_EQ(VariableOf(engineProcess, "MIRVO_UNATTENDED"), c.unattended);
   EXPECT_EQ(VariableOf(engineProcess, "MIRVO_LOG"), expand(c.log));
   run.ReleaseEngine();
@@ -123,12 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WhatTheSetupInherits, AnInteractiveLaunchersSetupShowsItsBoxesWhateverTheLauncherInherited) {
   UnattendedLaunch run;
   const std::string folder = run.InstallFolder();
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, "Software\\Zorvane Software\\Velandrisca\\1.1",
-                           "Version", "1.1"));
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
-                           "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
-                           "Path", folder));
+  ASSERT_TRUE(run.PlantInstallation11());
   const std::string inheritedLog = run.WorkFile("inherited.log");
   run.SetVariable("MIRVO_UNATTENDED", "1");
   run.SetVariable("MIRVO_LOG", inheritedLog.c_str());
@@ -177,12 +167,7 @@ TEST_P(SetupFromALayoutByHand, ShowsTheExtensionsBoxesUnlessTheVariableIsOne) {
   ASSERT_EQ(exitCode, kDone);
 
   const std::string folder = run.InstallFolder();
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE, "Software\\Zorvane Software\\Velandrisca\\1.1",
-                           "Version", "1.1"));
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
-                           "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
-                           "Path", folder));
+  ASSERT_TRUE(run.PlantInstallation11());
   const std::string log = run.WorkFile("deploy.log");
   run.SetVariable("MIRVO_UNATTENDED", c.unattended);
   run.SetVariable("MIRVO_LOG", log.c_str());

@@ -20,6 +20,15 @@ constexpr DWORD kRunTimeout = 60000;
 
 std::vector<std::string> Lines(std::initializer_list<std::string> lines) { return lines; }
 
+// /EXTRACT into layout (made first, empty, when existsEmpty) with the run's
+// log, to the launcher's end, watching meanwhile for the temporary root.
+void LayOutToTheEnd(UnattendedLaunch& run, const std::string& layout, bool existsEmpty,
+                    DWORD* exitCode, bool* rootSeen) {
+  if (existsEmpty) ASSERT_TRUE(CreateDirectoryA(layout.c_str(), nullptr));
+  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
+  ASSERT_TRUE(run.WaitForEndWatchingTheRoot(kRunTimeout, exitCode, rootSeen));
+}
+
 struct LayoutFolderCase {
   const char* name;
   bool existsEmpty;  // the folder is there, empty (else it is made)
@@ -33,17 +42,10 @@ TEST_P(LayoutInto, AFolderReceivesExactlyTheDistributionAndNothingStarts) {
   const LayoutFolderCase& c = GetParam();
   UnattendedLaunch run;
   const std::string layout = run.WorkFile("share");
-  if (c.existsEmpty) ASSERT_TRUE(CreateDirectoryA(layout.c_str(), nullptr));
-  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
   DWORD exitCode = 0xdeadbeef;
   bool rootSeen = false;
   // The temporary root never appears, not even for a moment.
-  bool ended = false;
-  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
-    rootSeen = rootSeen || FolderExists(run.TempRoot());
-    ended = run.WaitForEnd(1, &exitCode);
-  }
-  ASSERT_TRUE(ended);
+  ASSERT_NO_FATAL_FAILURE(LayOutToTheEnd(run, layout, c.existsEmpty, &exitCode, &rootSeen));
   EXPECT_EQ(exitCode, kDone);
   EXPECT_FALSE(rootSeen || FolderExists(run.TempRoot()));
   EXPECT_EQ(run.ShownWindows(), Lines({}));
@@ -88,16 +90,9 @@ TEST_P(LayoutFromABrokenPayload, EndsWithItsCodeAndLeavesTheFolderAsItWas) {
   const BrokenLayoutCase& c = GetParam();
   UnattendedLaunch run(c.launcher());
   const std::string layout = run.WorkFile("share");
-  if (c.existsEmpty) ASSERT_TRUE(CreateDirectoryA(layout.c_str(), nullptr));
-  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
   DWORD exitCode = 0xdeadbeef;
   bool rootSeen = false;
-  bool ended = false;
-  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < kRunTimeout;) {
-    rootSeen = rootSeen || FolderExists(run.TempRoot());
-    ended = run.WaitForEnd(1, &exitCode);
-  }
-  ASSERT_TRUE(ended);
+  ASSERT_NO_FATAL_FAILURE(LayOutToTheEnd(run, layout, c.existsEmpty, &exitCode, &rootSeen));
   EXPECT_EQ(exitCode, kDamagedPayload);
   EXPECT_EQ(run.ShownWindows(), Lines({}));
   EXPECT_FALSE(rootSeen || FolderExists(run.TempRoot()));

@@ -9,6 +9,7 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/distribution_listing.h"
+#include "tests/support/temp_folder.h"
 #include "tests/system/end_to_end/root_tree.h"
 #include "tests/system/unattended/unattended_launch.h"
 
@@ -23,19 +24,6 @@ constexpr DWORD kRunTimeout = 60000;
 // MAX_PATH - 1, less the run's own folder's ".~mirvoXXXXXXXX" (15), less
 // "\disk1\_INST32I.EX_" (19).
 constexpr size_t kLongestLayoutFolder = 225;
-
-// What a folder's parent holds beside it of a layout's own: names that start
-// with the folder's name and ".~mirvo".
-std::vector<std::string> LeftBeside(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + ".~mirvo*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
 
 // --- Names of every length near MAX_PATH ------------------------------------------
 
@@ -73,7 +61,7 @@ TEST(LayoutName, IsLaidOutWholeOrRefusedBeforeAnythingIsWritten) {
                     folder);
       EXPECT_EQ(log.back(), "exit: 1 command line not understood");
     }
-    EXPECT_EQ(LeftBeside(folder), std::vector<std::string>{});
+    EXPECT_EQ(StagingBeside(folder), std::vector<std::string>{});
     RemoveFolderTree(folder);
     DeleteFileA(run.LogFile().c_str());
   }
@@ -162,7 +150,7 @@ TEST_P(LayoutsAtOnce, OneWinsWithAWholeLayoutAndEveryOtherEnds14) {
     EXPECT_EQ(ExpandedDifferences(folder, end_to_end::DeliveredLauncher().distribution,
                                   run.ListedFiles()),
               std::vector<std::string>{});
-    EXPECT_EQ(LeftBeside(folder), std::vector<std::string>{});
+    EXPECT_EQ(StagingBeside(folder), std::vector<std::string>{});
     if (HasFailure()) return;
     RemoveFolderTree(folder);
   }

@@ -75,6 +75,16 @@ bool UnattendedLaunch::WaitForEnd(DWORD timeoutMs, DWORD* exitCode) {
   }
 }
 
+bool UnattendedLaunch::WaitForEndWatchingTheRoot(DWORD timeoutMs, DWORD* exitCode,
+                                                 bool* rootSeen) {
+  bool ended = false;
+  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < timeoutMs;) {
+    *rootSeen = *rootSeen || FolderExists(TempRoot());
+    ended = WaitForEnd(1, exitCode);
+  }
+  return ended;
+}
+
 std::string UnattendedLaunch::StartLine() const {
   return ("start: unattended run of " + commandLine_).substr(0, kLongestLine - kTimeStampLength);
 }

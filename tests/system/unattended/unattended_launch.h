@@ -40,6 +40,11 @@ class UnattendedLaunch : public end_to_end::LauncherRun {
   // launcher shows. False on time-out.
   bool WaitForEnd(DWORD timeoutMs, DWORD* exitCode);
   const std::vector<std::string>& ShownWindows() const { return shown_; }
+  // WaitForEnd, looking meanwhile for the temporary root between its looks
+  // at the windows: *rootSeen is set when the root was there at any look
+  // (left as it was otherwise), so that a root made and removed again within
+  // the run shows too.
+  bool WaitForEndWatchingTheRoot(DWORD timeoutMs, DWORD* exitCode, bool* rootSeen);
 
   // The first line of an unattended run's log: the command line, cut where
   // the log cuts its lines.

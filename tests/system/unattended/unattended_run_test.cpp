@@ -112,14 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UnattendedOverAnInstallation, Of11AsksNothingLogsTheNoticeAndMovesTheSettings) {
   UnattendedLaunch run;
   const std::string folder = run.InstallFolder();
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
-                           "Software\\Zorvane Software\\Velandrisca\\1.1", "Version", "1.1"));
-  ASSERT_TRUE(RegSetString(HKEY_LOCAL_MACHINE,
-                           "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Mirvo.Exe",
-                           "Path", folder));
-  ASSERT_TRUE(RegSetString(HKEY_CURRENT_USER,
-                           "Software\\Zorvane Software\\Velandrisca 1.1\\General", "Language", "de"));
+  ASSERT_TRUE(run.PlantInstallation11());
+  ASSERT_TRUE(run.PlantUserSettings11());
   ASSERT_TRUE(run.StartWith("/S /LOG={log} -- -s"));
 
   DWORD exitCode = 0xdeadbeef;

@@ -13,6 +13,7 @@
 #include "tests/support/registry_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_association.h"
+#include "tests/support/window_search.h"
 
 namespace {
 
@@ -245,29 +246,17 @@ TEST_F(RunnerControl, CloseWithoutARunnerDoesNothing) {
             0);
 }
 
-struct RunnerSearch {
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK FindRunnerOf(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<RunnerSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
+bool IsRunnerWindow(HWND window) {
   char cls[64] = {};
   GetClassNameA(window, cls, sizeof cls);
-  if (owner != search->processId || lstrcmpA(cls, kRunnerClass) != 0) return TRUE;
-  search->found = window;
-  return FALSE;
+  return lstrcmpA(cls, kRunnerClass) == 0;
 }
 
 // A runner stand-in started by the test; its window once it waits for input.
 HWND StartRunner(test_support::ChildProcess& runner) {
   if (!runner.Start("\"" + StandinPath(kRunner) + "\"")) return nullptr;
   if (WaitForInputIdle(runner.Handle(), 15000) != 0) return nullptr;
-  RunnerSearch search{runner.Id(), nullptr};
-  EnumWindows(FindRunnerOf, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return test_support::TopLevelWindowOf(runner.Id(), IsRunnerWindow);
 }
 
 TEST_F(RunnerControl, CloseSendsTheRunnerOneRequestAndItHasClosedOnReturn) {

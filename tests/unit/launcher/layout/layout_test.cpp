@@ -44,19 +44,6 @@ std::map<std::string, std::string> ContentsOf(const std::string& folder) {
   return contents;
 }
 
-// The names beside a folder that start with its own name and ".~mirvo": a
-// layout's own folder.
-std::vector<std::string> StagingBeside(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + ".~mirvo*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
 class LayoutOfTheStandinFiles : public testing::Test {
  protected:
   void SetUp() override {
