@@ -27,6 +27,11 @@ enum class LaunchOptionsProblem {
 };
 
 struct LaunchOptions {
+  // Written out, so that the compiler clears the fields and sets the one
+  // pointer: as an aggregate it copies an 856-byte image of the defaults
+  // that it keeps among the image's writable data.
+  LaunchOptions() {}
+
   bool unattended = false;  // /S, or /EXTRACT
   bool help = false;        // /? or /HELP
   char extractFolder[MAX_PATH] = {};  // empty: no /EXTRACT
