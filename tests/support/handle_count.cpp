@@ -2,48 +2,38 @@
 
 #include <windows.h>
 
-#include <vector>
-
 namespace test_support {
 
 namespace {
 
-constexpr ULONG kSystemHandleInformation = 16;
-constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-
-struct SystemHandleEntry {
-  ULONG processId;
-  BYTE objectType;
-  BYTE flags;
-  USHORT handle;
-  PVOID object;
-  ACCESS_MASK access;
-};
-
-typedef LONG(WINAPI* QuerySystemInformation)(ULONG, PVOID, ULONG, PULONG);
+// Handle values are (table index + 1) * 4, and a new handle takes the lowest
+// free index, so the process's handles lie below the first long run of
+// values that are not in use. A run this long is past any hole a test
+// leaves by closing handles (the deepest registry copy holds about 200 keys
+// at once); each value costs one server request, about 65 us under Wine.
+constexpr int kUnusedRunThatEnds = 1024;
 
 }  // namespace
 
+// Each value is asked about in the process's own table. Two shorter ways are
+// closed under Wine 8: GetProcessHandleCount answers 0, and the system-wide
+// handle list (NtQuerySystemInformation, SystemHandleInformation) crashes the
+// server when another process of the session has just been created: its
+// empty table (last index -1) is walked with an unsigned index until the
+// server reads past its memory, and every program connected to the server
+// goes down with it.
 int OpenHandleCount() {
-  static QuerySystemInformation query = reinterpret_cast<QuerySystemInformation>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation"));
-  if (query == nullptr) return -1;
-  std::vector<BYTE> buffer(1 << 16);
-  LONG status;
-  for (;;) {
-    ULONG returned = 0;
-    status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                   &returned);
-    if (status != kInfoLengthMismatch) break;
-    buffer.resize(buffer.size() * 2);
-  }
-  if (status != 0) return -1;
-  ULONG entries = *reinterpret_cast<ULONG*>(buffer.data());
-  const SystemHandleEntry* entry =
-      reinterpret_cast<const SystemHandleEntry*>(buffer.data() + sizeof(ULONG));
   int count = 0;
-  for (ULONG i = 0; i < entries; ++i)
-    if (entry[i].processId == GetCurrentProcessId()) ++count;
+  int unusedRun = 0;
+  for (ULONG_PTR value = 4; unusedRun < kUnusedRunThatEnds; value += 4) {
+    DWORD flags;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++count;
+      unusedRun = 0;
+    } else {
+      ++unusedRun;
+    }
+  }
   return count;
 }
 
