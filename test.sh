@@ -37,6 +37,20 @@ if [ "$status" -ne 0 ] && grep -Eq "wine_session_intact \.*\*\*\*Failed" "$log";
   run_suite "$@"
   status=$?
 fi
+# A program that a host signal ended (CTest: SEGFAULT, ILLEGAL, Child aborted)
+# was ended by Wine itself: a Windows program's own fault ends it with the
+# fault's code, which CTest reports as Failed. Under load Wine 8 has been seen,
+# rarely, to crash that way on a program's way out after every case passed.
+# When those are the only failures, they run once more in a new session, and
+# that run decides for them; one that fails again fails the suite.
+if [ "$status" -ne 0 ] && scripts/only_host_signals.sh "$log"; then
+  cp "$log" build/ctest-output-host-signal.txt
+  echo "Ended by a host signal, so running them once more in a new session:"
+  sed -n '/^The following tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*/  /'
+  scripts/wine_session.sh build ctest --test-dir build --output-on-failure --rerun-failed \
+    2>&1 | tee build/ctest-output-rerun.txt
+  status=${PIPESTATUS[0]}
+fi
 set -e
 if grep -q "\*\*\*Timeout" "$log"; then
   echo "Retried after a time-out (Wine hanging a process at exit):"
