@@ -43,10 +43,10 @@ fi
 # rarely, to crash that way on a program's way out after every case passed.
 # When those are the only failures, they run once more in a new session, and
 # that run decides for them; one that fails again fails the suite.
-if [ "$status" -ne 0 ] && scripts/only_host_signals.sh "$log"; then
+if [ "$status" -ne 0 ] && signalled=$(scripts/only_host_signals.sh "$log"); then
   cp "$log" build/ctest-output-host-signal.txt
   echo "Ended by a host signal, so running them once more in a new session:"
-  sed -n '/^The following tests FAILED:/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*/  /'
+  sed 's/^\s*/  /' <<<"$signalled"
   scripts/wine_session.sh build ctest --test-dir build --output-on-failure --rerun-failed \
     2>&1 | tee build/ctest-output-rerun.txt
   status=${PIPESTATUS[0]}

@@ -3,25 +3,11 @@
 #include <windows.h>
 
 #include "common/bounded_text.h"
+#include "launcher/temp_root/native_files.h"
 #include "launcher/temp_root/root_job.h"
 #include "launcher/temp_root/temp_root.h"
 
 namespace {
-
-// Closes the job when the check is over.
-class JobHandle {
- public:
-  explicit JobHandle(HANDLE job) : job_(job) {}
-  ~JobHandle() {
-    if (job_ != nullptr) CloseHandle(job_);
-  }
-  JobHandle(const JobHandle&) = delete;
-  JobHandle& operator=(const JobHandle&) = delete;
-  HANDLE Get() const { return job_; }
-
- private:
-  HANDLE job_;
-};
 
 // The job's processes that belong to the setup (not the application it
 // started for the user), described: "<root>: NAME (pid N), NAME (pid N), and
@@ -70,7 +56,7 @@ bool RootSetupRuns(int drive, char (&running)[kOrphanDescriptionSize]) {
   char root[kTempRootLength + 1];
   FormatTempRoot(drive, root);
   bool denied = false;
-  JobHandle job(OpenRootJob(calls, drive, &denied));
+  OwnedHandle job(OpenRootJob(calls, drive, &denied));
   if (denied) {
     BoundedFormat(running, sizeof running,
                   "a setup of another user may still run from %s (its job cannot be opened)",

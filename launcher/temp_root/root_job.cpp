@@ -5,6 +5,7 @@
 #include "common/bounded_text.h"
 #include "common/platform_family.h"
 #include "launcher/start/system_library.h"
+#include "launcher/temp_root/claim.h"
 
 namespace {
 
@@ -80,11 +81,11 @@ bool NameFromProcessList(DWORD id, char (&name)[MAX_PATH]) {
 
 }  // namespace
 
+// The root's claim name with ".Job": both name the same root.
 void FormatRootJobName(int drive, bool global, char (&out)[kRootJobNameSize]) {
-  const char letter[2] = {static_cast<char>('A' + drive), '\0'};
-  BoundedCopy(out, global ? "Global\\" : "");
-  BoundedAppend(out, "MirvoDst.TempRoot.");
-  BoundedAppend(out, letter);
+  char claim[kTempRootClaimNameSize];
+  FormatTempRootClaimName(drive, global, claim);
+  BoundedCopy(out, claim);
   BoundedAppend(out, ".Job");
 }
 
