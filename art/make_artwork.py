@@ -8,9 +8,6 @@ import struct
 VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
        (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
        (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
-# 256 colours: the VGA 16, a 6x6x6 cube, then greys.
-CUBE = VGA + [(r * 51, g * 51, b * 51) for r in range(6) for g in range(6) for b in range(6)]
-CUBE += [(8 + i * 10, 8 + i * 10, 8 + i * 10) for i in range(256 - len(CUBE))]
 
 
 def nearest(palette, rgb):
@@ -39,20 +36,29 @@ def album(u, v):
 
 
 def icon_image(size, bits):
-    palette = VGA if bits == 4 else CUBE
-    count = 1 << bits
-    pal = palette[:count] + [(0, 0, 0)] * (count - len(palette[:count]))
+    """One image of the icon: header, colour table, colour bits, then the AND
+    mask, rows from the bottom. A transparent pixel is colour 0 (black) with
+    its mask bit set, so the screen under it shows through unchanged."""
+    colours = [[album((x + 0.5) / size, (y + 0.5) / size) for x in range(size)]
+               for y in range(size - 1, -1, -1)]   # bottom-up
+    if bits == 4:
+        pal = VGA
+    else:
+        # The motif's own colours, each once, after black: an 8-bit image
+        # draws them exactly wherever the screen has more than 256 colours.
+        used = sorted({c for row in colours for c in row if c is not None})
+        pal = [(0, 0, 0)] + [c for c in used if c != (0, 0, 0)]
     rows_xor, rows_and = [], []
-    for y in range(size - 1, -1, -1):   # bottom-up
-        idx, mask = [], []
-        for x in range(size):
-            c = album((x + 0.5) / size, (y + 0.5) / size)
-            idx.append(0 if c is None else nearest(pal, c))
-            mask.append(1 if c is None else 0)
-        rows_xor.append(pack_row(idx, bits))
-        rows_and.append(pack_row(mask, 1))
+    for row in colours:
+        rows_xor.append(pack_row([0 if c is None else nearest(pal, c) for c in row], bits))
+        rows_and.append(pack_row([1 if c is None else 0 for c in row], 1))
+    # biClrUsed gives the length of the colour table: a DIB has carried it
+    # since Windows 3.0, and every family reads the pixels after that many
+    # entries, so the 8-bit images keep their depth and store only the
+    # colours they use (a full table would be 1,024 bytes each). The 16-colour
+    # images keep the whole VGA table.
     header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, bits, 0,
-                         sum(map(len, rows_xor)) + sum(map(len, rows_and)), 0, 0, count, 0)
+                         sum(map(len, rows_xor)) + sum(map(len, rows_and)), 0, 0, len(pal), 0)
     palette_bytes = b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in pal)
     return header + palette_bytes + b''.join(rows_xor) + b''.join(rows_and)
 
