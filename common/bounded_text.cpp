@@ -23,13 +23,18 @@ bool BoundedAppend(char* out, size_t size, const char* text) {
 }
 
 bool BoundedFormat(char* out, size_t size, const char* format, ...) {
-  if (size == 0) return false;
   va_list args;
   va_start(args, format);
+  const bool whole = BoundedFormatList(out, size, format, args);
+  va_end(args);
+  return whole;
+}
+
+bool BoundedFormatList(char* out, size_t size, const char* format, va_list args) {
+  if (size == 0) return false;
   // msvcrt's _vsnprintf returns a negative count, or exactly size, when the
   // text did not fit, and then leaves the buffer unterminated.
   int n = _vsnprintf(out, size, format, args);
-  va_end(args);
   if (n < 0 || static_cast<size_t>(n) >= size) {
     out[size - 1] = '\0';
     return false;

@@ -1,5 +1,7 @@
 #include "common/step_log.h"
 
+#include <stdarg.h>
+
 #include "common/bounded_text.h"
 
 namespace {
@@ -90,4 +92,14 @@ bool StepLog::Write(const char* step, const char* text) const {
   FormatLogLine(now, step, text, line);
   AppendHandle file(path_);
   return file.IsOpen() && file.Append(line, static_cast<DWORD>(lstrlenA(line)));
+}
+
+bool StepLog::WriteFormat(const char* step, const char* format, ...) const {
+  if (path_[0] == '\0') return true;
+  char text[kLogLineSize];
+  va_list args;
+  va_start(args, format);
+  BoundedFormatList(text, sizeof text, format, args);
+  va_end(args);
+  return Write(step, text);
 }

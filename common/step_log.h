@@ -27,6 +27,8 @@ class StepLog {
   // Appends one line; false when it could not be written (nothing of it
   // then stays in the file).
   bool Write(const char* step, const char* text) const;
+  // Write with the text formatted as BoundedFormat does it, cut to a line.
+  bool WriteFormat(const char* step, const char* format, ...) const;
   // The file's full path; "" when the log is off.
   const char* Path() const { return path_; }
 

@@ -25,9 +25,7 @@ int InteractiveMode::Begin(RunState& state) {
   // /LOG: the same step lines as an unattended run; a file that cannot be
   // opened leaves the run without a log.
   if (options_ != nullptr && options_->logPath[0] != '\0' && state.log.Open(options_->logPath)) {
-    char text[kLogLineSize];
-    BoundedFormat(text, sizeof text, "interactive run of %s", GetCommandLineA());
-    state.log.Write("start", text);
+    state.log.WriteFormat("start", "interactive run of %s", GetCommandLineA());
   }
   return kExitDone;
 }

@@ -43,10 +43,8 @@ class Retries {
   void Report(const char* path, DWORD firstError, bool removed) const {
     if (log_ == nullptr) return;
     const char* met = firstError == ERROR_DIR_NOT_EMPTY ? "was not empty" : "was in use";
-    char text[kLogLineSize];
-    BoundedFormat(text, sizeof text, "%s %s (error %lu); %s", path, met, firstError,
-                  removed ? "removed on a retry" : "it stays after the retries");
-    log_->Write("cleanup", text);
+    log_->WriteFormat("cleanup", "%s %s (error %lu); %s", path, met, firstError,
+                      removed ? "removed on a retry" : "it stays after the retries");
   }
 
  private:

@@ -25,9 +25,7 @@ BOOL ModeProgress(void* context, ExpandProgress* progress) {
 }
 
 int Finish(const RunState& state, int code) {
-  char text[64];
-  BoundedFormat(text, sizeof text, "%d %s", code, ExitCodeMeaning(code));
-  state.log.Write("exit", text);
+  state.log.WriteFormat("exit", "%d %s", code, ExitCodeMeaning(code));
   return code;
 }
 
@@ -51,30 +49,25 @@ int Report(const RunState& state, RunMode& mode, HWND owner, LauncherError error
 
 void LogSetupStep(void* context, SetupStep step, const char* detail) {
   const RunState& state = *static_cast<const RunState*>(context);
-  char text[kLogLineSize];
   switch (step) {
     case SetupStep::kSetupStarted:
-      BoundedFormat(text, sizeof text, "started %s", detail);
-      state.log.Write("setup", text);
+      state.log.WriteFormat("setup", "started %s", detail);
       break;
     case SetupStep::kSetupStartedElevated:
-      BoundedFormat(text, sizeof text,
-                    "started %s through the shell, elevated (the platform required it)", detail);
-      state.log.Write("setup", text);
+      state.log.WriteFormat(
+          "setup", "started %s through the shell, elevated (the platform required it)", detail);
       break;
     case SetupStep::kElevationRefused:
       state.log.Write("setup", "the elevation that disk1\\setup.exe needs was refused");
       break;
     case SetupStep::kFollowedInJob:
-      BoundedFormat(text, sizeof text, "its processes are followed in %s", detail);
-      state.log.Write("setup", text);
+      state.log.WriteFormat("setup", "its processes are followed in %s", detail);
       break;
     case SetupStep::kProcessEnded:
       state.log.Write("setup", detail);
       break;
     case SetupStep::kNoJob:
-      BoundedFormat(text, sizeof text, "%s; the engine's window will be waited for", detail);
-      state.log.Write("setup", text);
+      state.log.WriteFormat("setup", "%s; the engine's window will be waited for", detail);
       break;
     case SetupStep::kSetupEnded:
       state.log.Write("setup", "the setup program ended; looking for the engine's window");
@@ -90,9 +83,7 @@ int ChooseDrive(const RunState& state, RunMode& mode, HWND owner) {
   int drive = ChooseTempDrive();
   if (drive == -1 && mode.Ask(owner, kNoSpaceQuestion) == IDOK) drive = kDriveC;
   if (drive != -1) {
-    char text[64];
-    BoundedFormat(text, sizeof text, "%c: chosen", 'A' + drive);
-    state.log.Write("drive", text);
+    state.log.WriteFormat("drive", "%c: chosen", 'A' + drive);
   }
   return drive;
 }
@@ -104,11 +95,9 @@ int ExpansionOutcome(const RunState& state, RunMode& mode, HWND owner, LauncherE
                      const ExpandProgress& progress, const char* layoutFolder,
                      const char* tempRoot = nullptr) {
   if (error != LauncherError::kNone) return Report(state, mode, owner, error, tempRoot);
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "%u files, %u bytes written%s%s", progress.filesDone,
-                progress.bytesDone, layoutFolder != nullptr ? " into " : "",
-                layoutFolder != nullptr ? layoutFolder : "");
-  state.log.Write("expand", text);
+  state.log.WriteFormat("expand", "%u files, %u bytes written%s%s", progress.filesDone,
+                        progress.bytesDone, layoutFolder != nullptr ? " into " : "",
+                        layoutFolder != nullptr ? layoutFolder : "");
   return kExitDone;
 }
 
@@ -116,17 +105,14 @@ int ExpansionOutcome(const RunState& state, RunMode& mode, HWND owner, LauncherE
 // name too long for the distribution's longest path is refused before
 // anything is written; a stop leaves the folder as it was.
 int PrepareLayout(const RunState& state, RunMode& mode) {
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "laying the distribution out in %s", state.layoutFolder);
-  state.log.Write("expand", text);
+  state.log.WriteFormat("expand", "laying the distribution out in %s", state.layoutFolder);
   LayoutFolder folder;
   size_t limit = 0;
   if (!NameLayoutFolder(state.layoutFolder, state.root.top, &folder, &limit)) {
-    BoundedFormat(text, sizeof text,
-                  "the layout folder's full path is longer than the %u characters that the "
-                  "distribution's longest path leaves: %s",
-                  static_cast<unsigned>(limit), state.layoutFolder);
-    state.log.Write("error", text);
+    state.log.WriteFormat("error",
+                          "the layout folder's full path is longer than the %u characters that the "
+                          "distribution's longest path leaves: %s",
+                          static_cast<unsigned>(limit), state.layoutFolder);
     return kExitBadCommandLine;
   }
   ExpandProgress progress = {0, 0};
@@ -163,15 +149,13 @@ int SetupOutcome(const RunState& state, RunMode& mode, SetupRunResult result,
                  const SetupEnd& end) {
   char tempRoot[MAX_PATH];
   SetupFolder(state, tempRoot);
-  char text[kLogLineSize];
   switch (result) {
     case SetupRunResult::kSetupEnded:
       // The setup's own verdict: the exit code of every one of its processes.
       return end.anyFailed ? kExitSetupFailed : kExitDone;
     case SetupRunResult::kEngineEnded:
       if (end.engineCodeKnown) {
-        BoundedFormat(text, sizeof text, "the engine ended with exit code %lu", end.engineCode);
-        state.log.Write("engine", text);
+        state.log.WriteFormat("engine", "the engine ended with exit code %lu", end.engineCode);
       }
       // The setup's own verdict, where it could be read.
       return end.engineCodeKnown && end.engineCode != 0 ? kExitSetupFailed : kExitDone;
@@ -182,14 +166,11 @@ int SetupOutcome(const RunState& state, RunMode& mode, SetupRunResult result,
       // A temporary root's line comes with the look at its files
       // (RemoveUnusedFiles); a layout is never removed.
       if (state.sourceFolder != nullptr) {
-        BoundedFormat(text, sizeof text, "no engine window appeared; %s stays", tempRoot);
-        state.log.Write("engine", text);
+        state.log.WriteFormat("engine", "no engine window appeared; %s stays", tempRoot);
       }
       return kExitEngineNotFound;
     case SetupRunResult::kEngineNotWatched:
-      BoundedFormat(text, sizeof text, "the engine's process cannot be watched; %s stays",
-                    tempRoot);
-      state.log.Write("engine", text);
+      state.log.WriteFormat("engine", "the engine's process cannot be watched; %s stays", tempRoot);
       return kExitEngineNotFound;
   }
   return kExitOtherError;
@@ -225,10 +206,8 @@ void RemoveFiles(const RunState& state, const char* after) {
   FormatTempRoot(state.root.tempDrive, tempRoot);
   const bool removed = RemoveTree(state.root.top, tempRoot, &state.log);
   if (after == nullptr) return;
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "%s; %s %s", after, tempRoot,
-                removed ? "removed" : "not removed (a file in use)");
-  state.log.Write("cleanup", text);
+  state.log.WriteFormat("cleanup", "%s; %s %s", after, tempRoot,
+                        removed ? "removed" : "not removed (a file in use)");
 }
 
 // Where no job followed the setup and no engine window came although
@@ -238,15 +217,10 @@ void RemoveFiles(const RunState& state, const char* after) {
 void RemoveUnusedFiles(const RunState& state) {
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(state.root.tempDrive, tempRoot);
-  char text[kLogLineSize];
-  if (ClearTempRoot(tempRoot) == ClearOutcome::kCleared) {
-    BoundedFormat(text, sizeof text,
-                  "no engine window appeared; nothing of %s is in use, so it was removed",
-                  tempRoot);
-  } else {
-    BoundedFormat(text, sizeof text, "no engine window appeared; %s stays", tempRoot);
-  }
-  state.log.Write("engine", text);
+  const char* format = ClearTempRoot(tempRoot) == ClearOutcome::kCleared
+                           ? "no engine window appeared; nothing of %s is in use, so it was removed"
+                           : "no engine window appeared; %s stays";
+  state.log.WriteFormat("engine", format, tempRoot);
 }
 
 // What the setup's end leaves to do with its files: a layout's are left as
@@ -256,10 +230,7 @@ void RemoveUnusedFiles(const RunState& state) {
 void CleanUpAfterSetup(const RunState& state, SetupRunResult setup) {
   if (state.sourceFolder != nullptr) {
     if (SetupRanToItsEnd(setup)) {
-      char text[kLogLineSize];
-      BoundedFormat(text, sizeof text, "%s; the layout is left as it is",
-                    WhatFreedTheFiles(setup));
-      state.log.Write("cleanup", text);
+      state.log.WriteFormat("cleanup", "%s; the layout is left as it is", WhatFreedTheFiles(setup));
     }
   } else if (FilesAreFree(setup)) {
     RemoveFiles(state, WhatFreedTheFiles(setup));
@@ -300,9 +271,7 @@ int PrepareFiles(RunState& state, RunMode& mode, HWND owner) {
   // written goes after that.
   char tempRoot[kTempRootLength + 1];
   FormatTempRoot(drive, tempRoot);
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "expanding the distribution into %s", tempRoot);
-  state.log.Write("expand", text);
+  state.log.WriteFormat("expand", "expanding the distribution into %s", tempRoot);
   ExpandProgress progress = {0, 0};
   mode.ExpansionStarts();
   char running[kOrphanDescriptionSize];

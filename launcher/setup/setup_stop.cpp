@@ -21,7 +21,6 @@ void PrepareSetupResult(bool fromLayout, int tempDrive, const StepLog& log,
 
 int StopOutcome(const SetupResultFile& file, int code, const StepLog& log) {
   const SetupStopReason reason = file.Read();
-  char text[kLogLineSize];
   switch (reason.stop) {
     case SetupStop::kNone:
       return code;
@@ -29,10 +28,8 @@ int StopOutcome(const SetupResultFile& file, int code, const StepLog& log) {
       log.Write("setup", "the setup stopped: Velandrisca is running");
       return kExitApplicationRunning;
     case SetupStop::kNewerVersion:
-      BoundedFormat(text, sizeof text,
-                    "the setup stopped: Velandrisca %s, a newer version, is installed",
-                    reason.version);
-      log.Write("setup", text);
+      log.WriteFormat("setup", "the setup stopped: Velandrisca %s, a newer version, is installed",
+                      reason.version);
       return kExitNewerVersionInstalled;
   }
   return code;

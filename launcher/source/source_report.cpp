@@ -15,18 +15,14 @@ void LogSourceProblem(void* context, SourceProblem problem, const char* path) {
   const SourceLog& source = *static_cast<const SourceLog*>(context);
   static const char* const kWhat[] = {"missing", "not in the distribution", "changed",
                                       "cannot be read", "not checked"};
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "%s: %s", kWhat[static_cast<int>(problem)],
-                path[0] != '\0' ? path : source.folder);
-  source.log->Write("source", text);
+  source.log->WriteFormat("source", "%s: %s", kWhat[static_cast<int>(problem)],
+                          path[0] != '\0' ? path : source.folder);
 }
 
 }  // namespace
 
 LauncherError CheckSource(const DistributiveList& top, const char* folder, const StepLog& log) {
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "checking the layout %s against the distribution", folder);
-  log.Write("source", text);
+  log.WriteFormat("source", "checking the layout %s against the distribution", folder);
   SourceLog source = {folder, &log};
   if (CheckSourceLayout(top, folder, LogSourceProblem, &source) != 0)
     return LauncherError::kSourceMismatch;

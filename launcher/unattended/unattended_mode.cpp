@@ -34,25 +34,21 @@ bool FullSourceFolder(const char* folder, char (&full)[MAX_PATH]) {
 // full path, or null.
 int CheckCommandLine(const LaunchOptions& options, const char* sourceFolder,
                      const UnattendedLog& log) {
-  char text[kLogLineSize];
   if (options.problem != LaunchOptionsProblem::kNone) {
-    BoundedFormat(text, sizeof text, "%s: %s", ProblemText(options.problem), options.problemWord);
-    log.Write("error", text);
+    log.WriteFormat("error", "%s: %s", ProblemText(options.problem), options.problemWord);
     return kExitBadCommandLine;
   }
   if (options.sourceFolder[0] != '\0' && sourceFolder == nullptr) {
-    BoundedFormat(text, sizeof text, "%s: %s", ProblemText(LaunchOptionsProblem::kValueTooLong),
-                  options.sourceFolder);
-    log.Write("error", text);
+    log.WriteFormat("error", "%s: %s", ProblemText(LaunchOptionsProblem::kValueTooLong),
+                    options.sourceFolder);
     return kExitBadCommandLine;
   }
   if (!SetupCommandLineFits(options.setupArguments, sourceFolder)) {
-    BoundedFormat(text, sizeof text,
-                  "the setup arguments (%u characters) do not fit the setup's command line "
-                  "of %u characters",
-                  static_cast<unsigned>(lstrlenA(options.setupArguments)),
-                  static_cast<unsigned>(kSetupCommandLineSize - 1));
-    log.Write("error", text);
+    log.WriteFormat("error",
+                    "the setup arguments (%u characters) do not fit the setup's command line "
+                    "of %u characters",
+                    static_cast<unsigned>(lstrlenA(options.setupArguments)),
+                    static_cast<unsigned>(kSetupCommandLineSize - 1));
     return kExitSetupArgumentsTooLong;
   }
   return kExitDone;
@@ -67,9 +63,7 @@ int UnattendedMode::Begin(RunState& state) {
   log_ = &state.log;
   // The log, before anything that could go wrong unrecorded.
   if (!state.log.Open(options_.logPath)) return kExitLogUnwritable;
-  char text[kLogLineSize];
-  BoundedFormat(text, sizeof text, "unattended run of %s", GetCommandLineA());
-  state.log.Write("start", text);
+  state.log.WriteFormat("start", "unattended run of %s", GetCommandLineA());
   // A command line understood in full, and arguments that fit.
   state.setupArguments = options_.setupArguments;
   const bool source =
