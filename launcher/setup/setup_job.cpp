@@ -42,20 +42,12 @@ bool NameRefused(DWORD error) {
 }  // namespace
 
 void FormatProcessEnd(const SetupProcessEnd& end, char (&text)[kProcessEndTextSize]) {
-  // A name too long for the line is cut rather than the line lost.
-  if (end.runsOn) {
-    if (!BoundedFormat(text, sizeof text, "%s (pid %lu) runs on: started by the setup, not part of it",
-                       end.imageName, end.id))
-      BoundedFormat(text, sizeof text, "? (pid %lu) runs on: started by the setup, not part of it",
-                    end.id);
-  } else if (end.codeKnown) {
-    if (!BoundedFormat(text, sizeof text, "%s (pid %lu) ended with exit code %lu", end.imageName,
-                       end.id, end.code))
-      BoundedFormat(text, sizeof text, "? (pid %lu) ended with exit code %lu", end.id, end.code);
-  } else if (!BoundedFormat(text, sizeof text, "%s (pid %lu) ended; its exit code cannot be read",
-                            end.imageName, end.id)) {
-    BoundedFormat(text, sizeof text, "? (pid %lu) ended; its exit code cannot be read", end.id);
-  }
+  const char* format = end.runsOn      ? "%s (pid %lu) runs on: started by the setup, not part of it"
+                       : end.codeKnown ? "%s (pid %lu) ended with exit code %lu"
+                                       : "%s (pid %lu) ended; its exit code cannot be read";
+  // A name too long for the line gives way to "?" rather than the line being lost.
+  if (!BoundedFormat(text, sizeof text, format, end.imageName, end.id, end.code))
+    BoundedFormat(text, sizeof text, format, "?", end.id, end.code);
 }
 
 SetupJob::~SetupJob() {
