@@ -3,6 +3,7 @@
 #include <stdarg.h>
 
 #include "common/bounded_text.h"
+#include "common/owned_handle.h"
 
 namespace {
 
@@ -31,34 +32,29 @@ class AppendHandle {
   explicit AppendHandle(const char* path)
       : handle_(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~AppendHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  AppendHandle(const AppendHandle&) = delete;
-  AppendHandle& operator=(const AppendHandle&) = delete;
 
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return handle_.Valid(); }
   // At the end as it is now: another writer may have appended since. (The
   // 9x family has no append-only access, so the end is sought.) A write that
   // fails part-way (a full disk) is cut back to where the line began, so no
   // torn line stays for the next line to run on from.
   bool Append(const char* bytes, DWORD count) const {
     LONG endHigh = 0;
-    const DWORD endLow = SetFilePointer(handle_, 0, &endHigh, FILE_END);
+    const DWORD endLow = SetFilePointer(handle_.Get(), 0, &endHigh, FILE_END);
     if (endLow == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
     DWORD written = 0;
-    if (WriteFile(handle_, bytes, count, &written, nullptr) && written == count) return true;
+    if (WriteFile(handle_.Get(), bytes, count, &written, nullptr) && written == count) return true;
     LONG high = endHigh;
-    if (SetFilePointer(handle_, static_cast<LONG>(endLow), &high, FILE_BEGIN) !=
+    if (SetFilePointer(handle_.Get(), static_cast<LONG>(endLow), &high, FILE_BEGIN) !=
             INVALID_SET_FILE_POINTER ||
         GetLastError() == NO_ERROR) {
-      SetEndOfFile(handle_);
+      SetEndOfFile(handle_.Get());
     }
     return false;
   }
 
  private:
-  HANDLE handle_;
+  OwnedHandle handle_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include "common/owned_handle.h"
 #include "launcher/payload/distributive_checksum.h"
 
 namespace {
@@ -79,20 +80,6 @@ class PieceBuffer {
   unsigned char* bytes_;
 };
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 void ImageChecksum::Add(const void* bytes, size_t count) {
@@ -153,8 +140,8 @@ LauncherError CheckLauncherImage() {
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length >= sizeof path) return LauncherError::kImageNotRead;
   // Others may read it meanwhile (the loader, a virus scanner), nobody write.
-  const FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return LauncherError::kImageNotRead;
-  return CheckImageFile(file.get());
+  const OwnedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) return LauncherError::kImageNotRead;
+  return CheckImageFile(file.Get());
 }

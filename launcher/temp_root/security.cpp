@@ -1,5 +1,6 @@
 #include "launcher/temp_root/security.h"
 
+#include "common/owned_handle.h"
 #include "common/platform_family.h"
 #include "launcher/start/system_library.h"
 
@@ -22,17 +23,6 @@ constexpr BYTE kRootAceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // TOKEN_USER and the SID it points to.
 constexpr DWORD kTokenUserSize = sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE;
-
-class TokenHandle {
- public:
-  TokenHandle() = default;
-  ~TokenHandle() {
-    if (handle != nullptr) CloseHandle(handle);
-  }
-  TokenHandle(const TokenHandle&) = delete;
-  TokenHandle& operator=(const TokenHandle&) = delete;
-  HANDLE handle = nullptr;
-};
 
 // The security functions the descriptor needs. SetSecurityDescriptorControl
 // is missing before Windows 2000, and with it the inheritance it guards
@@ -66,10 +56,10 @@ struct SecurityFunctions {
 
 bool ReadTokenUser(const SecurityFunctions& api, DWORD (&buffer)[kTokenUserSize / sizeof(DWORD) + 1],
                    PSID* user) {
-  TokenHandle token;
-  if (!api.openProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token.handle)) return false;
+  OwnedHandle token;
+  if (!api.openProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive())) return false;
   DWORD returned = 0;
-  if (!api.getTokenInformation(token.handle, TokenUser, buffer, sizeof buffer, &returned)) {
+  if (!api.getTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &returned)) {
     return false;
   }
   *user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
