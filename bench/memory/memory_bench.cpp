@@ -33,6 +33,8 @@ constexpr double kFlatKb = 1024;         // every size within 1 MB of the others
 // (issue notes): the figure a peer keeps to whatever it carries.
 constexpr double kPeerPeakKb = 23.5 * 1024;
 
+// A file read to its end in pieces, not by its size as test_support's
+// ReadFileBytes reads one: the files of /proc tell a size of 0.
 std::string ReadWhole(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);

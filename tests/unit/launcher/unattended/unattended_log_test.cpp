@@ -75,22 +75,57 @@ INSTANTIATE_TEST_SUITE_P(
                  kStamp + "start: " + kLongestWhole + "\r\n"}),
     test_support::CaseName());
 
-TEST(LogFile, AppendsToWhatTheFileHolds) {
-  TempFolder folder;
-  const std::string path = folder.Join("setup.log");
-  ASSERT_TRUE(WriteFileBytes(path, "an earlier run\r\n"));
-  UnattendedLog log;
-  ASSERT_TRUE(log.Open(path.c_str()));
-  ASSERT_TRUE(log.Write("guard", "taken"));
-  ASSERT_TRUE(log.Write("exit", "0 done"));
-  std::string text;
-  ASSERT_TRUE(ReadFileBytes(path, &text));
-  ASSERT_EQ(text.compare(0, 16, "an earlier run\r\n"), 0) << text;
-  std::string added = text.substr(16);
+// A log file that holds a line of an earlier run, opened, and one line of
+// this run written after it.
+class LogAfterAnEarlierRun : public testing::Test {
+ protected:
+  static constexpr size_t kEarlierSize = 16;  // "an earlier run\r\n"
+  static constexpr size_t kStampSize = 20;    // "2026-01-02 03:04:05 "
+
+  void SetUp() override {
+    ASSERT_TRUE(WriteFileBytes(path_, "an earlier run\r\n"));
+    ASSERT_TRUE(log_.Open(path_.c_str()));
+    ASSERT_TRUE(log_.Write("guard", "taken"));
+  }
+  std::string Text() const {
+    std::string text;
+    EXPECT_TRUE(ReadFileBytes(path_, &text));
+    return text;
+  }
+  // What this run added after its first line ("guard: taken").
+  std::string AfterTheFirstLine() const {
+    const std::string text = Text();
+    const size_t first = kEarlierSize + kStampSize + 14;
+    return text.size() < first ? std::string() : text.substr(first);
+  }
+
+  TempFolder folder_;
+  const std::string path_ = folder_.Join("setup.log");
+  UnattendedLog log_;
+};
+
+TEST_F(LogAfterAnEarlierRun, AppendsToWhatTheFileHolds) {
+  ASSERT_TRUE(log_.Write("exit", "0 done"));
+  const std::string text = Text();
+  ASSERT_EQ(text.compare(0, kEarlierSize, "an earlier run\r\n"), 0) << text;
+  std::string added = text.substr(kEarlierSize);
   // Two lines, each after its own time stamp.
-  ASSERT_EQ(added.size(), 20 + 14 + 20 + 14u) << added;
-  EXPECT_EQ(added.substr(20, 14), "guard: taken\r\n");
-  EXPECT_EQ(added.substr(20 + 14 + 20), "exit: 0 done\r\n");
+  ASSERT_EQ(added.size(), kStampSize + 14 + kStampSize + 14u) << added;
+  EXPECT_EQ(added.substr(kStampSize, 14), "guard: taken\r\n");
+  EXPECT_EQ(added.substr(kStampSize + 14 + kStampSize), "exit: 0 done\r\n");
+}
+
+// A formatted line is the line its text would give, cut the same way.
+TEST_F(LogAfterAnEarlierRun, AFormattedLineIsTheLineOfItsText) {
+  ASSERT_TRUE(log_.WriteFormat("drive", "%c: chosen (%u of %s)", 'D', 3u, "C D E"));
+  EXPECT_EQ(AfterTheFirstLine().substr(kStampSize), "drive: D: chosen (3 of C D E)\r\n");
+  const std::string before = Text();
+  ASSERT_TRUE(log_.WriteFormat("start", "%s", kLongText.c_str()));
+  const std::string cut = Text().substr(before.size());
+  ASSERT_GT(cut.size(), kStampSize);
+  EXPECT_EQ(cut.substr(kStampSize),
+            ("start: " + kLongText).substr(0, kLogLineSize - 3 - kStampSize) + "\r\n")
+      << "cut to a line, its line end kept";
 }
 
 TEST(LogFile, OpeningCreatesTheFile) {
@@ -105,6 +140,7 @@ TEST(LogFile, NoFileNamedWritesNothingAndSucceeds) {
   UnattendedLog log;
   EXPECT_TRUE(log.Open(""));
   EXPECT_TRUE(log.Write("start", "unattended run"));
+  EXPECT_TRUE(log.WriteFormat("start", "unattended run of %s", "MirvoDst.exe"));
 }
 
 TEST(LogFile, AFileThatCannotBeOpenedIsRefused) {
@@ -150,31 +186,22 @@ BOOL WINAPI WriteHalfThenFail(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD w
   return FALSE;
 }
 
-TEST(LogFile, ALineWrittenInPartIsCutBackToWhereItBegan) {
-  TempFolder folder;
-  const std::string path = folder.Join("setup.log");
-  ASSERT_TRUE(WriteFileBytes(path, "an earlier run\r\n"));
-  UnattendedLog log;
-  ASSERT_TRUE(log.Open(path.c_str()));
-  ASSERT_TRUE(log.Write("guard", "taken"));
-  std::string whole;
-  ASSERT_TRUE(ReadFileBytes(path, &whole));
+TEST_F(LogAfterAnEarlierRun, ALineWrittenInPartIsCutBackToWhereItBegan) {
+  const std::string whole = Text();
   bool wrote = true;
   {
     test_support::ImportPatch patch("kernel32.dll", "WriteFile",
                                     reinterpret_cast<const void*>(&WriteHalfThenFail));
     fullDisk = &patch;
-    wrote = log.Write("error", "a line that finds the disk full halfway");
+    wrote = log_.Write("error", "a line that finds the disk full halfway");
     fullDisk = nullptr;
   }
   EXPECT_FALSE(wrote);
-  std::string text;
-  ASSERT_TRUE(ReadFileBytes(path, &text));
-  EXPECT_EQ(text, whole) << "a torn line stayed";
+  EXPECT_EQ(Text(), whole) << "a torn line stayed";
   // The next line starts a line of its own.
-  ASSERT_TRUE(log.Write("exit", "6 temporary file or folder cannot be written"));
-  ASSERT_TRUE(ReadFileBytes(path, &text));
-  EXPECT_EQ(text.substr(whole.size() + 20), "exit: 6 temporary file or folder cannot be written\r\n");
+  ASSERT_TRUE(log_.Write("exit", "6 temporary file or folder cannot be written"));
+  EXPECT_EQ(AfterTheFirstLine().substr(kStampSize),
+            "exit: 6 temporary file or folder cannot be written\r\n");
 }
 
 }  // namespace
