@@ -8,6 +8,9 @@
 
 #include <string.h>
 
+#include <memory>
+#include <string>
+
 #include "tests/support/case_name.h"
 #include "tests/support/distribution_listing.h"
 #include "tests/support/temp_folder.h"
@@ -219,37 +222,42 @@ TEST_P(DamagedImage, AnUnattendedRunRefusesItWithCodeFiveBeforeAnyFileExists) {
 INSTANTIATE_TEST_SUITE_P(UnattendedStops, DamagedImage, testing::ValuesIn(kDamages),
                          CaseName());
 
-TEST(DamagedImageLayout, ALayoutFolderIsNeitherMadeNorWritten) {
-  TempFolder folder;
+// A copy of the stand-in launcher, damaged in `region` (none: unchanged),
+// run to its end laying the distribution out into its work folder's "share".
+class DamagedImageLayout : public testing::Test {
+ protected:
+  void LayOut(const Region* region) {
+    const std::string copy = DamagedCopy(folder_, region);
+    ASSERT_FALSE(copy.empty());
+    run_.reset(new UnattendedLaunch({copy, end_to_end::DeliveredLauncher().distribution}));
+    layout_ = run_->WorkFile("share");
+    ASSERT_TRUE(run_->StartWith("\"/EXTRACT=" + layout_ + "\" /LOG={log}"));
+    ASSERT_TRUE(run_->WaitForEnd(kRunTimeout, &exitCode_));
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<UnattendedLaunch> run_;
+  std::string layout_;
+  DWORD exitCode_ = 0xdeadbeef;
+};
+
+TEST_F(DamagedImageLayout, ALayoutFolderIsNeitherMadeNorWritten) {
   const Region region = Region::kManifestName;
-  const std::string copy = DamagedCopy(folder, &region);
-  ASSERT_FALSE(copy.empty());
-  UnattendedLaunch run({copy, end_to_end::DeliveredLauncher().distribution});
-  const std::string layout = run.WorkFile("share");
-  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
-  DWORD exitCode = 0xdeadbeef;
-  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
-  EXPECT_EQ(exitCode, kDamagedPayload);
-  EXPECT_FALSE(FolderExists(layout));
-  EXPECT_EQ(LastTwoLogLines(run),
+  ASSERT_NO_FATAL_FAILURE(LayOut(&region));
+  EXPECT_EQ(exitCode_, kDamagedPayload);
+  EXPECT_FALSE(FolderExists(layout_));
+  EXPECT_EQ(LastTwoLogLines(*run_),
             Lines({"error: Checksum is incorrect. Installation file may be corrupted.",
                    "exit: 5 embedded file missing or damaged"}));
 }
 
 // The copies are the launcher's own bytes: unchanged, the same copy lays the
 // distribution out in full (so what the cases above refuse is the byte).
-TEST(DamagedImageLayout, AnUnchangedCopyLaysTheDistributionOut) {
-  TempFolder folder;
-  const std::string copy = DamagedCopy(folder, nullptr);
-  ASSERT_FALSE(copy.empty());
-  UnattendedLaunch run({copy, end_to_end::DeliveredLauncher().distribution});
-  const std::string layout = run.WorkFile("share");
-  ASSERT_TRUE(run.StartWith("\"/EXTRACT=" + layout + "\" /LOG={log}"));
-  DWORD exitCode = 0xdeadbeef;
-  ASSERT_TRUE(run.WaitForEnd(kRunTimeout, &exitCode));
-  EXPECT_EQ(exitCode, kDone);
-  EXPECT_EQ(ExpandedDifferences(layout, end_to_end::DeliveredLauncher().distribution,
-                                run.ListedFiles()),
+TEST_F(DamagedImageLayout, AnUnchangedCopyLaysTheDistributionOut) {
+  ASSERT_NO_FATAL_FAILURE(LayOut(nullptr));
+  EXPECT_EQ(exitCode_, kDone);
+  EXPECT_EQ(ExpandedDifferences(layout_, end_to_end::DeliveredLauncher().distribution,
+                                run_->ListedFiles()),
             Lines({}));
 }
 
