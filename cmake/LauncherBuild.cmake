@@ -136,4 +136,12 @@ ${launcher}/MirvoDst.manifest")
   target_link_options(${target} PRIVATE -Wl,--file-alignment,0x1000
                       -Wl,-T,${launcher}/MirvoDst.ld)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${launcher}/MirvoDst.ld)
+  # Part of the link, before the copy to dist/ and signing (added after
+  # this): the resources made read-only and the base relocations moved into
+  # a read-only section's last page, which saves .reloc's page of the file
+  # (postlink/relocation_fold.h). A malformed image fails the build here.
+  add_dependencies(${target} host_mirvo-postlink)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${MIRVO_POSTLINK} $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
