@@ -141,6 +141,7 @@ ${launcher}/MirvoDst.manifest")
   # a read-only section's last page, which saves .reloc's page of the file
   # (postlink/relocation_fold.h). A malformed image fails the build here.
   add_dependencies(${target} host_mirvo-postlink)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${MIRVO_POSTLINK})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${MIRVO_POSTLINK} $<TARGET_FILE:${target}>
     VERBATIM)

@@ -17,7 +17,14 @@
    writes the import address table); the zeroed data, which has no bytes in
    the file; the resources; and the base relocations. binutils points the import, resource and relocation
    directories at the sections named .idata, .rsrc and .reloc. The
-   order and the symbols are those of binutils' default i386pe script. */
+   order and the symbols are those of binutils' default i386pe script.
+
+   The base relocations keep .reloc only until the link is done: a page of
+   the file for under 2 KB of blocks, while the code's or the resources'
+   last page has room for them. binutils cannot put them there (its
+   resource merge refuses anything else in .rsrc), so mirvo-postlink
+   (postlink/relocation_fold.h) moves them after the link, marks the
+   resources read-only and removes .reloc. */
 OUTPUT_FORMAT(pei-i386)
 SECTIONS
 {

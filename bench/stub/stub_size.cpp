@@ -1,6 +1,8 @@
 // Where the bytes of MirvoDst.exe go beyond the payload it carries: the PE
-// section table, and the resource tree by type, read from the file. A host
-// program (it only reads a file), run by bench.sh.
+// section table, where the base relocations lie (a section of their own, or
+// the end of another's last page, where mirvo-postlink moves them), and the
+// resource tree by type, read from the file. A host program (it only reads a
+// file), run by bench.sh.
 //   stub_size <MirvoDst.exe> <VlInst.dll>
 #include <stdint.h>
 #include <stdio.h>
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   uint32_t sectionAlignment = pe.U32(optional + 32);
   uint32_t fileAlignment = pe.U32(optional + 36);
   uint32_t resourceRva = pe.U32(optional + 96 + 2 * 8);
+  uint32_t relocationRva = pe.U32(optional + 96 + 5 * 8);
+  uint32_t relocationSize = pe.U32(optional + 96 + 5 * 8 + 4);
   std::vector<Section> sections;
   for (uint32_t i = 0; i < sectionCount; ++i) {
     size_t at = optional + optionalSize + size_t{40} * i;
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
   printf("NOTE stub size: headers %u bytes (%u padding)", headers,
          headers > headerUsed ? headers - headerUsed : 0);
   uint32_t padding = headers > headerUsed ? headers - headerUsed : 0;
+  std::string relocationsIn;  // the section whose last page holds them, if not their own
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& s = sections[i];
     if (s.rawSize == 0) {
@@ -136,11 +141,29 @@ int main(int argc, char** argv) {
     uint32_t used = s.virtualSize < s.rawSize ? s.virtualSize : s.rawSize;
     if (used > span) used = span;
     bool resources = s.virtualAddress == resourceRva;
-    printf("; %s %u (%u used, %u padding)%s", s.name.c_str(), resources ? span - payload : span,
-           resources ? used - payload : used, span - used, resources ? " without the payload" : "");
-    padding += span - used;
+    // Relocations inside another section's used part are counted apart.
+    bool holdsRelocations = s.name != ".reloc" && relocationSize != 0 &&
+                            relocationRva >= s.virtualAddress &&
+                            relocationRva + relocationSize <= s.virtualAddress + used;
+    if (holdsRelocations) {
+      relocationsIn = s.name;
+      used -= relocationSize;
+    }
+    uint32_t held = holdsRelocations ? relocationSize : 0;
+    printf("; %s %u (%u used, ", s.name.c_str(), resources ? span - payload : span,
+           resources ? used - payload : used);
+    if (holdsRelocations) printf("%u relocations, ", relocationSize);
+    printf("%u padding)%s", span - used - held, resources ? " without the payload" : "");
+    padding += span - used - held;
   }
   printf("; padding in all %u bytes\n", padding);
+  if (relocationSize == 0)
+    printf("NOTE stub size: no base relocations\n");
+  else if (relocationsIn.empty())
+    printf("NOTE stub size: base relocations %u bytes in their own section\n", relocationSize);
+  else
+    printf("NOTE stub size: base relocations %u bytes in %s's last page\n", relocationSize,
+           relocationsIn.c_str());
   printf("NOTE stub size: resources");
   for (const auto& [type, counted] : byType) {
     if (type == kPayloadType) continue;
