@@ -191,6 +191,10 @@ TEST_P(LauncherRelocations, AreAppliedWhenTheLoaderMovesTheImage) {
   ASSERT_EQ(reinterpret_cast<DWORD_PTR>(GetModuleHandleA(nullptr)), kPreferredBase)
       << "this program must hold the launcher's preferred address";
   ASSERT_EQ(image_.Headers().OptionalHeader.ImageBase, kPreferredBase);
+  // Read first: Wine's loader walks the blocks wherever the directory points.
+  std::vector<DWORD> places;
+  std::string why;
+  ASSERT_TRUE(image_.ReadRelocations(&places, &why)) << why;
   TempFolder folder;
   const std::string copy = folder.Join("MirvoDst.exe");
   ASSERT_TRUE(WriteLibraryCopy(path_, copy));
@@ -200,9 +204,6 @@ TEST_P(LauncherRelocations, AreAppliedWhenTheLoaderMovesTheImage) {
   const DWORD delta = static_cast<DWORD>(reinterpret_cast<DWORD_PTR>(base) - kPreferredBase);
   EXPECT_NE(delta, 0u) << "the loader did not move the image";
 
-  std::vector<DWORD> places;
-  std::string why;
-  ASSERT_TRUE(image_.ReadRelocations(&places, &why)) << why;
   size_t wrong = 0, pointersToText = 0;
   const DWORD sizeOfImage = image_.Headers().OptionalHeader.SizeOfImage;
   for (DWORD rva : places) {
