@@ -20,6 +20,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/data_file_module.h"
 #include "tests/support/process_tools.h"
+#include "tests/unit/launcher/interactive/artwork_pixels.h"
 
 using namespace test_support;
 
@@ -205,13 +206,7 @@ class Icon {
 // The icon drawn at its own size with DrawIconEx into a 32-bit DIB section
 // filled with background first, rows from the top; empty when a call fails.
 std::vector<DWORD> Drawn(HICON icon, int size, DWORD background) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;  // from the top
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownRgbInfo(size, size);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (section == nullptr) return {};

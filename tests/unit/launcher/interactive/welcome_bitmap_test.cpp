@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/process_tools.h"
+#include "tests/unit/launcher/interactive/artwork_pixels.h"
 
 using namespace test_support;
 
@@ -116,13 +117,7 @@ Picture DecodeRle4(const std::string& resource) {
 
 // The picture of a device-dependent bitmap, as GetDIBits gives it.
 std::vector<DWORD> PixelsOf(HBITMAP bitmap) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;  // from the top
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownRgbInfo(kWidth, kHeight);
   std::vector<DWORD> pixels(kWidth * kHeight);
   HDC screen = GetDC(nullptr);
   const int rows = GetDIBits(screen, bitmap, 0, kHeight, pixels.data(), &info, DIB_RGB_COLORS);
