@@ -233,6 +233,12 @@ TEST(FormatProcessEnd, SaysTheCodeOrThatItCannotBeRead) {
   FormatProcessEnd(end, text);
   EXPECT_EQ(std::string(text).substr(0, MAX_PATH - 1), longName);
   EXPECT_EQ(std::string(text).substr(MAX_PATH - 1), " (pid 12) ended with exit code 4294967295");
+  // A name no path can have gives way to "?": the line stays whole.
+  const std::string tooLong(kProcessEndTextSize, 'n');
+  end.imageName = tooLong.c_str();
+  end.runsOn = true;
+  FormatProcessEnd(end, text);
+  EXPECT_STREQ(text, "? (pid 12) runs on: started by the setup, not part of it");
 }
 
 }  // namespace
