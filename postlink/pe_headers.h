@@ -21,6 +21,7 @@ constexpr uint32_t kCheckSum = 64;
 constexpr uint32_t kNumberOfRvaAndSizes = 92;
 constexpr uint32_t kDataDirectories = 96;
 constexpr uint32_t kSectionHeaderSize = 40;
+constexpr uint32_t kResourceDirectory = 2;
 constexpr uint32_t kCertificateDirectory = 4;
 constexpr uint32_t kBaseRelocationDirectory = 5;
 // Section characteristics.

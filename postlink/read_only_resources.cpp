@@ -5,7 +5,6 @@
 namespace {
 
 constexpr char kResourceSection[] = ".rsrc";
-constexpr uint32_t kResourceDirectory = 2;
 
 }  // namespace
 
@@ -18,7 +17,7 @@ StepResult MakeResourcesReadOnly(ImageBytes* bytes) {
     case HeadersOutcome::kNotPe32: return {StepOutcome::kLeftAsItIs, "resources: not a PE32 image"};
     case HeadersOutcome::kMalformed: return {StepOutcome::kMalformed, why};
   }
-  const DataDirectory resources = headers.Directory(*bytes, kResourceDirectory);
+  const DataDirectory resources = headers.Directory(*bytes, pe32::kResourceDirectory);
   for (const SectionHeader& section : headers.sections) {
     if (section.name != kResourceSection) continue;
     // Only the section that holds the resource directory, and only the

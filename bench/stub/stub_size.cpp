@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "postlink/image_bytes.h"
+#include "postlink/pe_headers.h"
+
 namespace {
 
 constexpr uint32_t kPayloadType = 2305;  // the embedded files' resource type
@@ -25,18 +28,17 @@ std::vector<unsigned char> Read(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Pe {
-  const std::vector<unsigned char>& file;
-  uint32_t U16(size_t at) const { return at + 2 <= file.size() ? file[at] | file[at + 1] << 8 : 0; }
-  uint32_t U32(size_t at) const {
-    return at + 4 <= file.size() ? U16(at) | static_cast<uint32_t>(U16(at + 2)) << 16 : 0;
-  }
-};
-
-struct Section {
-  std::string name;
-  uint32_t virtualAddress, virtualSize, rawOffset, rawSize;
-};
+// A field of the file, or 0 where the file ends before it.
+uint32_t U16(const ImageBytes& file, uint64_t at) {
+  uint32_t value = 0;
+  ReadU16(file, at, &value);
+  return value;
+}
+uint32_t U32(const ImageBytes& file, uint64_t at) {
+  uint32_t value = 0;
+  ReadU32(file, at, &value);
+  return value;
+}
 
 const char* TypeName(uint32_t type) {
   switch (type) {
@@ -55,36 +57,29 @@ const char* TypeName(uint32_t type) {
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  std::vector<unsigned char> file = Read(argv[1]);
-  Pe pe{file};
-  uint32_t header = pe.U32(0x3C);
-  if (file.size() < 0x40 || pe.U32(header) != 0x4550) {
-    printf("NOTE stub size: %s is not a PE file\n", argv[1]);
-    return 1;
-  }
-  uint32_t sectionCount = pe.U16(header + 6);
-  uint32_t optionalSize = pe.U16(header + 20);
-  uint32_t optional = header + 24;
-  uint32_t sectionAlignment = pe.U32(optional + 32);
-  uint32_t fileAlignment = pe.U32(optional + 36);
-  uint32_t resourceRva = pe.U32(optional + 96 + 2 * 8);
-  uint32_t relocationRva = pe.U32(optional + 96 + 5 * 8);
-  uint32_t relocationSize = pe.U32(optional + 96 + 5 * 8 + 4);
-  std::vector<Section> sections;
-  for (uint32_t i = 0; i < sectionCount; ++i) {
-    size_t at = optional + optionalSize + size_t{40} * i;
-    if (at + 40 > file.size()) {
-      printf("NOTE stub size: %s ends inside its section table\n", argv[1]);
+  ImageBytes file = Read(argv[1]);
+  PeHeaders pe;
+  std::string why;
+  switch (ReadPeHeaders(file, &pe, &why)) {
+    case HeadersOutcome::kPe32: break;
+    case HeadersOutcome::kMalformed:
+      printf("NOTE stub size: %s: %s\n", argv[1], why.c_str());
       return 1;
-    }
-    std::string name(reinterpret_cast<const char*>(&file[at]), 8);
-    name = name.c_str();
-    sections.push_back({name, pe.U32(at + 12), pe.U32(at + 8), pe.U32(at + 20), pe.U32(at + 16)});
+    case HeadersOutcome::kNotPe:
+    case HeadersOutcome::kNotPe32:
+      printf("NOTE stub size: %s is not a PE32 file\n", argv[1]);
+      return 1;
   }
+  const std::vector<SectionHeader>& sections = pe.sections;
+  const uint32_t resourceRva = pe.Directory(file, pe32::kResourceDirectory).virtualAddress;
+  const DataDirectory relocations = pe.Directory(file, pe32::kBaseRelocationDirectory);
+  const uint32_t relocationRva = relocations.virtualAddress;
+  const uint32_t relocationSize = relocations.size;
   // The headers in use: up to the end of the section table.
-  const uint32_t headerUsed = optional + optionalSize + 40 * sectionCount;
+  const uint32_t headerUsed =
+      pe.optionalHeader + pe.optionalSize + pe32::kSectionHeaderSize * uint32_t(sections.size());
   auto offsetOf = [&](uint32_t rva) -> size_t {
-    for (const Section& s : sections)
+    for (const SectionHeader& s : sections)
       if (rva >= s.virtualAddress && rva < s.virtualAddress + s.rawSize)
         return s.rawOffset + (rva - s.virtualAddress);
     return 0;
@@ -94,20 +89,20 @@ int main(int argc, char** argv) {
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> byType;  // type -> (count, bytes)
   size_t root = offsetOf(resourceRva);
   auto entries = [&](size_t dir) {
-    return pe.U16(dir + 12) + pe.U16(dir + 14);
+    return U16(file, dir + 12) + U16(file, dir + 14);
   };
   uint32_t resourceTree = 0;  // directories, entries and data descriptors
   if (root != 0) {
     for (uint32_t t = 0, tn = entries(root); t < tn; ++t) {
-      uint32_t type = pe.U32(root + 16 + 8 * t);
-      size_t names = root + (pe.U32(root + 16 + 8 * t + 4) & 0x7FFFFFFF);
+      uint32_t type = U32(file, root + 16 + 8 * t);
+      size_t names = root + (U32(file, root + 16 + 8 * t + 4) & 0x7FFFFFFF);
       for (uint32_t n = 0, nn = entries(names); n < nn; ++n) {
-        size_t langs = root + (pe.U32(names + 16 + 8 * n + 4) & 0x7FFFFFFF);
+        size_t langs = root + (U32(file, names + 16 + 8 * n + 4) & 0x7FFFFFFF);
         for (uint32_t l = 0, ln = entries(langs); l < ln; ++l) {
-          size_t data = root + pe.U32(langs + 16 + 8 * l + 4);
+          size_t data = root + U32(file, langs + 16 + 8 * l + 4);
           auto& slot = byType[type & 0x80000000 ? 0xFFFFFFFF : type];
           slot.first += 1;
-          slot.second += pe.U32(data + 4);
+          slot.second += U32(file, data + 4);
         }
       }
     }
@@ -117,7 +112,7 @@ int main(int argc, char** argv) {
 
   printf("NOTE stub size: MirvoDst.exe %zu bytes, payload %u bytes, overhead %.0f bytes; "
          "file alignment %u, section alignment %u\n",
-         file.size(), payload, overhead, fileAlignment, sectionAlignment);
+         file.size(), payload, overhead, pe.fileAlignment, pe.sectionAlignment);
   // Each section's place in the file runs to the next one's (or to the end of
   // the file): what it does not use there is padding of the alignment.
   uint32_t headers = sections.empty() ? uint32_t(file.size()) : sections[0].rawOffset;
@@ -126,7 +121,7 @@ int main(int argc, char** argv) {
   uint32_t padding = headers > headerUsed ? headers - headerUsed : 0;
   std::string relocationsIn;  // the section whose last page holds them, if not their own
   for (size_t i = 0; i < sections.size(); ++i) {
-    const Section& s = sections[i];
+    const SectionHeader& s = sections[i];
     if (s.rawSize == 0) {
       printf("; %s no file bytes", s.name.c_str());
       continue;
