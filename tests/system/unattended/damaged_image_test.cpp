@@ -6,13 +6,12 @@
 // stand-in launcher, the byte found by what the file holds there.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <memory>
 #include <string>
 
 #include "tests/support/case_name.h"
 #include "tests/support/distribution_listing.h"
+#include "tests/support/pe_image.h"
 #include "tests/support/temp_folder.h"
 #include "tests/system/end_to_end/launcher_run.h"
 #include "tests/system/unattended/unattended_launch.h"
@@ -27,97 +26,12 @@ constexpr char kRefusal[] = "Checksum is incorrect.\r\nInstallation file may be 
 
 std::vector<std::string> Lines(std::initializer_list<std::string> lines) { return lines; }
 
-// The parts of a PE file the cases need, every read checked against its size.
-class PeBytes {
- public:
-  explicit PeBytes(const std::string& bytes) : bytes_(bytes) {
-    headers_ = U32(0x3C);
-    valid_ = bytes_.size() > 0x40 && headers_ + 248 <= bytes_.size() && U32(headers_) == 0x4550;
-  }
-  bool Valid() const { return valid_; }
-  uint32_t U32(size_t at) const {
-    if (at + 4 > bytes_.size()) return 0;
-    uint32_t value;
-    memcpy(&value, bytes_.data() + at, 4);
-    return value;
-  }
-  uint16_t U16(size_t at) const {
-    if (at + 2 > bytes_.size()) return 0;
-    uint16_t value;
-    memcpy(&value, bytes_.data() + at, 2);
-    return value;
-  }
-  size_t ChecksumField() const { return headers_ + 24 + 64; }
-  uint32_t ImageBase() const { return U32(headers_ + 24 + 28); }
-  uint32_t DirectoryRva(int index) const { return U32(headers_ + 24 + 96 + 8 * index); }
-  uint32_t DirectorySize(int index) const { return U32(headers_ + 24 + 96 + 8 * index + 4); }
-  // File offset of an RVA, or 0 when no section holds it.
-  size_t Offset(uint32_t rva) const {
-    const size_t table = headers_ + 24 + U16(headers_ + 20);
-    for (uint32_t i = 0, n = U16(headers_ + 6); i < n; ++i) {
-      const size_t at = table + 40 * i;
-      const uint32_t address = U32(at + 12), size = U32(at + 16);
-      if (rva >= address && rva < address + size) return U32(at + 20) + (rva - address);
-    }
-    return 0;
-  }
-  // RVA of a file offset, or 0 when no section holds it.
-  uint32_t Rva(size_t offset) const {
-    const size_t table = headers_ + 24 + U16(headers_ + 20);
-    for (uint32_t i = 0, n = U16(headers_ + 6); i < n; ++i) {
-      const size_t at = table + 40 * i;
-      const uint32_t address = U32(at + 12), size = U32(at + 16), raw = U32(at + 20);
-      if (offset >= raw && offset < raw + size) return address + static_cast<uint32_t>(offset - raw);
-    }
-    return 0;
-  }
-  // File offset and size of resource type/id (first language), or {0, 0}.
-  std::pair<size_t, uint32_t> Resource(uint32_t type, uint32_t id) const {
-    const size_t root = Offset(DirectoryRva(2));
-    if (root == 0) return {0, 0};
-    auto entry = [&](size_t directory, uint32_t wanted, bool any) -> size_t {
-      const uint32_t count = U16(directory + 12) + U16(directory + 14);
-      for (uint32_t i = 0; i < count; ++i) {
-        const size_t at = directory + 16 + 8 * i;
-        if (any || U32(at) == wanted) return root + (U32(at + 4) & 0x7FFFFFFF);
-      }
-      return 0;
-    };
-    const size_t names = entry(root, type, false);
-    const size_t languages = names != 0 ? entry(names, id, false) : 0;
-    const size_t data = languages != 0 ? entry(languages, 0, true) : 0;
-    if (data == 0) return {0, 0};
-    return {Offset(U32(data)), U32(data + 4)};
-  }
-  // File offsets of the places the base relocations name.
-  std::vector<size_t> RelocatedPlaces() const {
-    std::vector<size_t> places;
-    size_t at = Offset(DirectoryRva(5));
-    const size_t end = at + DirectorySize(5);
-    while (at != 0 && at + 8 <= end) {
-      const uint32_t page = U32(at), size = U32(at + 4);
-      if (size < 8) break;
-      for (uint32_t k = 0; k < (size - 8) / 2; ++k) {
-        const uint16_t e = U16(at + 8 + 2 * k);
-        if (e >> 12 == IMAGE_REL_BASED_HIGHLOW) places.push_back(Offset(page + (e & 0xFFF)));
-      }
-      at += size;
-    }
-    return places;
-  }
-
- private:
-  const std::string& bytes_;
-  size_t headers_ = 0;
-  bool valid_ = false;
-};
-
 // Where in the stand-in launcher's file a case changes its byte (0: not found).
 enum class Region { kHeader, kChecksumField, kCode, kManifestName, kPayloadFile, kArtwork };
 
 size_t ByteOf(const std::string& file, Region region) {
-  PeBytes pe(file);
-  if (!pe.Valid()) return 0;
+  PeImage pe;
+  if (!pe.Parse(file)) return 0;
   switch (region) {
     case Region::kHeader: {
       // The MS-DOS stub's text, which no loader reads.
@@ -125,7 +39,7 @@ size_t ByteOf(const std::string& file, Region region) {
       return at != std::string::npos && at < 0x200 ? at : 0;
     }
     case Region::kChecksumField:
-      return pe.ChecksumField();
+      return pe.ChecksumFieldOffset();
     case Region::kCode: {
       // An instruction of the wait for the setup engine, which runs only
       // once the files are written: the one that loads the engine window's
@@ -133,11 +47,15 @@ size_t ByteOf(const std::string& file, Region region) {
       const std::string name("InstallShield_Win", sizeof "InstallShield_Win");
       const size_t text = file.find(name);
       if (text == std::string::npos) return 0;
-      const uint32_t rva = pe.Rva(text);
-      if (rva == 0) return 0;
-      const uint32_t address = pe.ImageBase() + rva;
-      for (size_t place : pe.RelocatedPlaces())
-        if (place != 0 && place < text && pe.U32(place) == address) return place;
+      const DWORD rva = pe.RvaOf(text);
+      std::vector<DWORD> places;
+      std::string why;
+      if (rva == 0 || !pe.ReadRelocations(&places, &why)) return 0;
+      const DWORD address = pe.Headers().OptionalHeader.ImageBase + rva;
+      for (DWORD place : places) {
+        const long at = pe.FileOffset(place, 4);
+        if (at > 0 && static_cast<size_t>(at) < text && pe.FileDword(at) == address) return at;
+      }
       return 0;
     }
     case Region::kManifestName: {
@@ -149,11 +67,11 @@ size_t ByteOf(const std::string& file, Region region) {
     }
     case Region::kPayloadFile: {
       const auto data = pe.Resource(2305, 1027);  // the fourth embedded file
-      return data.second > 2 ? data.first + data.second / 2 : 0;
+      return data.first > 0 && data.second > 2 ? data.first + data.second / 2 : 0;
     }
     case Region::kArtwork: {
       const auto data = pe.Resource(2, 102);  // the welcome bitmap
-      return data.second > 2 ? data.first + data.second / 2 : 0;
+      return data.first > 0 && data.second > 2 ? data.first + data.second / 2 : 0;
     }
   }
   return 0;

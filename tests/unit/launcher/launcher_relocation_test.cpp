@@ -12,13 +12,13 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <stddef.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/support/library_copy.h"
+#include "tests/support/pe_image.h"
 #include "tests/support/process_tools.h"
 #include "tests/support/temp_folder.h"
 
@@ -46,101 +46,6 @@ std::string CaseName(const ::testing::TestParamInfo<LauncherImage>& info) {
   return info.param.name[0] == 'd' ? "Delivered" : "StandIn";
 }
 
-// The image's headers and its relocation places, read from the file with
-// every offset checked against its size.
-class ImageFile {
- public:
-  bool Read(const std::string& path) {
-    if (!ReadFileBytes(path, &bytes_) || bytes_.size() < sizeof(IMAGE_DOS_HEADER)) return false;
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes_.data());
-    const size_t ntAt = static_cast<size_t>(dos->e_lfanew);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE || ntAt + sizeof(IMAGE_NT_HEADERS32) > bytes_.size())
-      return false;
-    nt_ = reinterpret_cast<const IMAGE_NT_HEADERS32*>(bytes_.data() + ntAt);
-    const size_t tableAt =
-        ntAt + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt_->FileHeader.SizeOfOptionalHeader;
-    const WORD count = nt_->FileHeader.NumberOfSections;
-    if (nt_->Signature != IMAGE_NT_SIGNATURE ||
-        tableAt + count * sizeof(IMAGE_SECTION_HEADER) > bytes_.size())
-      return false;
-    const auto* table = reinterpret_cast<const IMAGE_SECTION_HEADER*>(bytes_.data() + tableAt);
-    sections_.assign(table, table + count);
-    return true;
-  }
-
-  const IMAGE_NT_HEADERS32& Headers() const { return *nt_; }
-  const std::vector<IMAGE_SECTION_HEADER>& Sections() const { return sections_; }
-
-  static std::string Name(const IMAGE_SECTION_HEADER& section) {
-    return std::string(reinterpret_cast<const char*>(section.Name),
-                       strnlen(reinterpret_cast<const char*>(section.Name), 8));
-  }
-
-  // The section whose memory holds [rva, rva + size), or null.
-  const IMAGE_SECTION_HEADER* SectionOf(DWORD rva, DWORD size) const {
-    for (const IMAGE_SECTION_HEADER& s : sections_)
-      if (rva >= s.VirtualAddress && size <= s.Misc.VirtualSize &&
-          rva - s.VirtualAddress <= s.Misc.VirtualSize - size)
-        return &s;
-    return nullptr;
-  }
-
-  // The file's bytes of [rva, rva + size) inside a section's raw data, or -1.
-  long FileOffset(DWORD rva, DWORD size) const {
-    const IMAGE_SECTION_HEADER* s = SectionOf(rva, size);
-    if (s == nullptr || rva - s->VirtualAddress + size > s->SizeOfRawData) return -1;
-    const size_t at = s->PointerToRawData + (rva - s->VirtualAddress);
-    return at + size <= bytes_.size() ? static_cast<long>(at) : -1;
-  }
-
-  DWORD FileDword(long offset) const {
-    DWORD value = 0;
-    memcpy(&value, bytes_.data() + offset, 4);
-    return value;
-  }
-
-  // The blocks of the base-relocation directory as the loader walks them:
-  // false when one does not fit the directory or the file.
-  bool ReadRelocations(std::vector<DWORD>* places, std::string* why) const {
-    const IMAGE_DATA_DIRECTORY& dir =
-        nt_->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC];
-    const long at = FileOffset(dir.VirtualAddress, dir.Size);
-    if (dir.Size == 0 || at < 0) {
-      *why = "the directory lies in no section's file bytes";
-      return false;
-    }
-    for (DWORD done = 0; done < dir.Size;) {
-      IMAGE_BASE_RELOCATION block;
-      if (dir.Size - done < sizeof block) {
-        *why = "a block header is cut off";
-        return false;
-      }
-      memcpy(&block, bytes_.data() + at + done, sizeof block);
-      if (block.SizeOfBlock < sizeof block || block.SizeOfBlock > dir.Size - done) {
-        *why = "a block runs past the directory";
-        return false;
-      }
-      for (DWORD e = sizeof block; e + 2 <= block.SizeOfBlock; e += 2) {
-        WORD entry = 0;
-        memcpy(&entry, bytes_.data() + at + done + e, 2);
-        if (entry >> 12 == IMAGE_REL_BASED_ABSOLUTE) continue;
-        if (entry >> 12 != kHighLow) {
-          *why = "an entry of type " + std::to_string(entry >> 12);
-          return false;
-        }
-        places->push_back(block.VirtualAddress + (entry & 0xFFF));
-      }
-      done += block.SizeOfBlock;
-    }
-    return true;
-  }
-
- private:
-  std::string bytes_;
-  const IMAGE_NT_HEADERS32* nt_ = nullptr;
-  std::vector<IMAGE_SECTION_HEADER> sections_;
-};
-
 class LauncherRelocations : public ::testing::TestWithParam<LauncherImage> {
  protected:
   void SetUp() override {
@@ -148,7 +53,7 @@ class LauncherRelocations : public ::testing::TestWithParam<LauncherImage> {
     ASSERT_TRUE(image_.Read(path_)) << path_;
   }
   std::string path_;
-  ImageFile image_;
+  PeImage image_;
 };
 
 // No page of the file for a section of their own, and still everything the
@@ -158,7 +63,7 @@ class LauncherRelocations : public ::testing::TestWithParam<LauncherImage> {
 TEST_P(LauncherRelocations, LieInAReadOnlySectionAndNamePlacesOfTheImage) {
   const IMAGE_NT_HEADERS32& nt = image_.Headers();
   for (const IMAGE_SECTION_HEADER& s : image_.Sections())
-    EXPECT_NE(ImageFile::Name(s), ".reloc") << "a page of the file for the relocations alone";
+    EXPECT_NE(PeImage::Name(s), ".reloc") << "a page of the file for the relocations alone";
   EXPECT_FALSE(nt.FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
   EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
   EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
@@ -166,7 +71,7 @@ TEST_P(LauncherRelocations, LieInAReadOnlySectionAndNamePlacesOfTheImage) {
   const IMAGE_DATA_DIRECTORY& dir = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC];
   const IMAGE_SECTION_HEADER* host = image_.SectionOf(dir.VirtualAddress, dir.Size);
   ASSERT_NE(host, nullptr) << "the directory lies outside every section's memory";
-  EXPECT_FALSE(host->Characteristics & IMAGE_SCN_MEM_WRITE) << ImageFile::Name(*host);
+  EXPECT_FALSE(host->Characteristics & IMAGE_SCN_MEM_WRITE) << PeImage::Name(*host);
   EXPECT_GE(image_.FileOffset(dir.VirtualAddress, dir.Size), 0) << "not in the file's bytes";
 
   std::vector<DWORD> places;
